@@ -1,0 +1,47 @@
+// An array of picture blocks: each block is one picture in four orientations.
+#pragma once
+
+#include "voltaria/artlib/resload.h"
+
+#include <QImage>
+
+#include <array>
+#include <vector>
+
+namespace voltmdls {
+
+using PictureBlock = std::array<QImage, 4>;
+
+class CBasicBmpArray {
+public:
+    int Size() const { return static_cast<int>(blocks_.size()); }
+    // The picture of block `index` at `orientation`, or null when either is out of range.
+    const QImage* Get(int index, int orientation) const {
+        if (index < 0 || index >= Size() || orientation < 0 || orientation > 3) {
+            return nullptr;
+        }
+        const QImage& image = blocks_[static_cast<size_t>(index)][static_cast<size_t>(orientation)];
+        return image.isNull() ? nullptr : &image;
+    }
+    void Append(PictureBlock block) { blocks_.push_back(std::move(block)); }
+    void Clear() { blocks_.clear(); }
+
+private:
+    std::vector<PictureBlock> blocks_;
+};
+
+// Loads picture `number` from a picture library, taking ownership of the image.
+inline QImage LoadPicture(void* library, ResLoadBitmapsFn load, unsigned number) {
+    if (!load) {
+        return {};
+    }
+    QImage* image = load(library, number);
+    if (!image) {
+        return {};
+    }
+    QImage copy = std::move(*image);
+    delete image;
+    return copy;
+}
+
+} // namespace voltmdls

@@ -1,0 +1,118 @@
+// Base class of every model object.
+//
+// One object per kind of component; it keeps nothing per cell. Everything per
+// cell lives in the cell and its data block, which the operations receive.
+#pragma once
+
+#include "bmparray.h"
+#include "voltmdls/mex.h"
+
+#include <QFont>
+#include <QImage>
+#include <QSize>
+
+#include <cstdint>
+#include <vector>
+
+namespace voltmdls {
+
+// What the registry knows of a model before the model's own class adds its
+// behaviour.
+struct ModelInfo {
+    uint32_t id;
+    const char* label;
+    uint32_t buttonBitmap;
+    int connectionPoints;
+    std::vector<uint32_t> set1; // first bitmap numbers of the picture blocks
+    std::vector<uint32_t> set2;
+};
+
+class Cmpmdl {
+public:
+    explicit Cmpmdl(const ModelInfo& info);
+    virtual ~Cmpmdl();
+    Cmpmdl(const Cmpmdl&) = delete;
+    Cmpmdl& operator=(const Cmpmdl&) = delete;
+
+    uint32_t Id() const { return id_; }
+    char* Label() { return label_; }
+    int ConnectionPoints() const { return connectionPoints_; }
+    uint32_t ButtonBitmapId() const { return buttonBitmapId_; }
+    const QImage* ButtonBitmap() const { return button_.isNull() ? nullptr : &button_; }
+    const CBasicBmpArray& Set(int presentation) const { return presentation == 1 ? set1_ : set2_; }
+
+    // Loads both picture sets from the picture library and the button picture
+    // from the library's own resources. Pseudo models have no pictures.
+    void LoadPictures(void* library, ResLoadBitmapsFn load);
+
+    // The virtual operations, in slot order.
+    virtual const QImage* GetBmp(const _str_DRAWCOMP* draw);
+    virtual const QImage* GetBmpHandle(const _str_DRAWCOMP* draw, _strAnlZ* anlz);
+    virtual void ResetData(CCompCellCore* cell);
+    virtual void ResetIdeal(CCompCellCore* cell);
+    virtual int EditData(VRect cellRect, CCompCellCore* cell, char* labelBuffer, QWidget* window);
+    virtual int RtBtnEditData(VRect cellRect, CCompCellCore* cell, char* labelBuffer,
+                              QWidget* window);
+    virtual void NormalData(CCompCellCore* cell);
+    virtual void UnNormalData(CCompCellCore* cell);
+    virtual int CheckData(CCompCellCore* cell);
+    virtual unsigned GetMdlDataSize();
+    virtual CCmplx GetCompValue(unsigned valueId, CCompCellCore* cell, _strAnlZ* anlz);
+    virtual void SetCompValue(unsigned valueId, CCmplx value, CCompCellCore* cell, _strAnlZ* anlz);
+    virtual void ChangeValue(CCompCellCore* cell, unsigned stepKind, unsigned position);
+    virtual CCmplx CalcConnection(char connection, CCompCellCore* newCell, CCompCellCore* cellA,
+                                  CCompCellCore* cellB, _strAnlZ* anlz);
+    virtual void GetValStr(int width, int precision, char* buffer, CCompCellCore* cell);
+    virtual int HaveProperty(unsigned property);
+    virtual void CxtGetArray(CCompCellCore* cell, std::vector<unsigned>& ids, bool dataOnly);
+    virtual void GetPrvRstrNames(unsigned* count, unsigned* ids);
+    virtual int GetModelParam(unsigned contextId, CCompCellCore* cell, void* out);
+    virtual void GetParamStr(unsigned contextId, int width, int precision, const char* unit,
+                             char* buffer, CCompCellCore* cell);
+    virtual void BlitBitmap(QPainter* dc, const QImage* bitmap, int x, int y, unsigned rasterOp);
+    virtual void PutBmp(const QImage* bitmap, _str_DRAWCOMP* draw, QPainter* surface,
+                        unsigned rasterOp);
+    virtual void PrintBmp(QPainter* dc, const QImage* bitmap, const VRect& rect);
+    virtual void PlaceBitmap(_str_DRAWCOMP* draw, const VSize& size, const VPoint& p, CompSet mode);
+    virtual void PlaceLabel(_str_DRAWCOMP* draw, const QFont* font);
+    virtual void SetDim(_str_DRAWCOMP* draw);
+    virtual void SetDrawStruct(QWidget* window, const QFont* font, _str_DRAWCOMP* draw,
+                               VSize& size, VPoint& p, CompSet mode);
+    virtual void UpdateOneCell(_str_DRAWCOMP* draw, QPainter* dc, const QFont* font,
+                               _strAnlZ* anlz, CCompCellCore* cell);
+    virtual void SetCompRgn(CCompCellCore* cell, QRegion* region);
+    virtual void LoadBitmapSet(CBasicBmpArray& set, const std::vector<uint32_t>& firstNumbers,
+                               void* library, ResLoadBitmapsFn load);
+    virtual QImage LoadLibraryBitmap(void* library, ResLoadBitmapsFn load, uint32_t number);
+
+protected:
+    // Size of the picture the record currently shows (0 x 0 when none).
+    QSize PictureSize(const _str_DRAWCOMP* draw);
+
+    uint32_t id_;
+    char label_[11]{};
+    CBasicBmpArray set1_;
+    CBasicBmpArray set2_;
+    void* library_ = nullptr;
+    uint32_t buttonBitmapId_;
+    QImage button_;
+    int connectionPoints_ = 5;
+    std::vector<uint32_t> set1Numbers_;
+    std::vector<uint32_t> set2Numbers_;
+};
+
+// 1 when `value` is in `list`, else 0: the answer of the property tables.
+template <size_t N> int Listed(const unsigned (&list)[N], unsigned value) {
+    for (unsigned item : list) {
+        if (item == value) {
+            return 1;
+        }
+    }
+    return 0;
+}
+
+// Writes a model's restriction command numbers: the count, and the numbers
+// when `ids` is given.
+void WriteRestrictionNames(const unsigned* names, size_t n, unsigned* count, unsigned* ids);
+
+} // namespace voltmdls

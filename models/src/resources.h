@@ -1,0 +1,14 @@
+// Pictures of the model library's own: the component bar buttons.
+#pragma once
+
+#include <QImage>
+
+namespace voltmdls {
+
+// Logical size of a component bar button picture.
+inline constexpr int kButtonSize = 24;
+
+// The button picture of that number, or a null image when there is none.
+QImage LoadButtonPicture(unsigned number);
+
+} // namespace voltmdls

@@ -1,0 +1,45 @@
+#include "valuetext.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace voltmdls {
+namespace {
+
+constexpr int kMaxField = kValueTextMax - 1;
+
+std::string Hashes(int width) { return std::string(static_cast<size_t>(std::max(width, 0)), '#'); }
+
+} // namespace
+
+std::string FormatValue(double value, int width, int precision) {
+    if (width - 2 < precision) {
+        return Hashes(std::min(width, kMaxField));
+    }
+    int w = width;
+    int p = precision;
+    if (w <= 2) {
+        w = 3;
+        p = 0;
+    }
+    // Fields wider than any buffer could hold are printed as the row of "#"
+    // they could never fit into.
+    if (w > kMaxField || p > kMaxField) {
+        return Hashes(std::min(w, kMaxField));
+    }
+    char text[kValueTextMax * 2];
+    int n = std::snprintf(text, sizeof text, "%*.*Lf", w, p, static_cast<long double>(value));
+    if (n < 0 || n > w) {
+        return Hashes(w);
+    }
+    return std::string(text, static_cast<size_t>(n));
+}
+
+void CopyText(char* buffer, const std::string& text) {
+    size_t n = std::min(text.size(), static_cast<size_t>(kValueTextMax - 1));
+    std::memcpy(buffer, text.data(), n);
+    buffer[n] = '\0';
+}
+
+} // namespace voltmdls

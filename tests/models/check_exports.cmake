@@ -1,0 +1,45 @@
+# Compares the functions a shared library exports with the MEx declarations of
+# its header: every declared name must be exported, and nothing else.
+find_program(NM nm REQUIRED)
+execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY}
+  OUTPUT_VARIABLE symbols RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "nm failed on ${LIBRARY}")
+endif()
+
+file(STRINGS ${EXPECTED} declarations REGEX "^MEX_API ")
+set(expected "")
+foreach(line IN LISTS declarations)
+  string(REGEX MATCH "(MEx[A-Za-z_]+)\\(" m "${line}")
+  list(APPEND expected ${CMAKE_MATCH_1})
+endforeach()
+list(LENGTH expected expectedCount)
+if(NOT expectedCount EQUAL 52)
+  message(FATAL_ERROR "the header declares ${expectedCount} MEx functions, not 52")
+endif()
+
+string(REPLACE "\n" ";" lines "${symbols}")
+set(exported "")
+set(strays "")
+foreach(line IN LISTS lines)
+  # "address type name": functions are T/t/W/i; data objects and the
+  # linker's own markers are not functions.
+  if(line MATCHES "^[0-9a-fA-F]+ ([TtWi]) (.+)$")
+    set(name ${CMAKE_MATCH_2})
+    if(name MATCHES "^MEx")
+      list(APPEND exported ${name})
+    elseif(NOT name MATCHES "^(_init|_fini)$")
+      list(APPEND strays ${name})
+    endif()
+  endif()
+endforeach()
+
+list(SORT expected)
+list(SORT exported)
+if(NOT expected STREQUAL exported)
+  message(FATAL_ERROR "exported MEx functions differ from the header:\n expected ${expected}\n exported ${exported}")
+endif()
+if(strays)
+  message(FATAL_ERROR "functions exported besides MEx: ${strays}")
+endif()
+message(STATUS "52 MEx functions exported and nothing else")

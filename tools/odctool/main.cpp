@@ -1,0 +1,61 @@
+// odctool: works with lessons and the component models without a screen.
+#include "voltaria/platform/messages.h"
+#include "voltmdls/mex.h"
+
+#include <QGuiApplication>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+void PrintUsage(std::FILE* out) {
+    std::fputs("usage: odctool COMMAND [ARGUMENTS]\n"
+               "\n"
+               "commands:\n"
+               "  models    list the component models the model library knows: index, id,\n"
+               "            default label, connection points, data block size and one-port type\n"
+               "  help      show this text\n",
+               out);
+}
+
+int ListModels() {
+    const int count = MExGetModelsCount();
+    std::printf("%-5s %-5s %-6s %-6s %-6s %-8s %s\n", "index", "id", "label", "points", "bytes",
+                "one-port", "kind");
+    for (int index = 0; index < count; ++index) {
+        const unsigned id = MExGetModelID(index);
+        char caption[64] = "(pseudo model)";
+        MExGetButtonString(index, caption);
+        std::printf("%-5d %-5u %-6s %-6d %-6u %-8u %s\n", index, id, MExGetLabel(index),
+                    MExGetModelParam(index, 10703, nullptr, nullptr), MExGetMdlDataSize(index),
+                    MExGetOnePortType(index), caption);
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // A headless tool: draw off screen unless told otherwise.
+    if (!std::getenv("QT_QPA_PLATFORM")) {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    }
+    QGuiApplication app(argc, argv);
+    voltaria::platform::StderrSink sink;
+    voltaria::platform::SetMessageSink(&sink);
+
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty() || args[0] == "help" || args[0] == "--help" || args[0] == "-h") {
+        PrintUsage(args.empty() ? stderr : stdout);
+        return args.empty() ? 2 : 0;
+    }
+    if (args[0] == "models") {
+        return ListModels();
+    }
+    std::fprintf(stderr, "odctool: unknown command \"%s\" (see odctool help)\n", args[0].c_str());
+    return 2;
+}
