@@ -179,6 +179,15 @@ const Section* FindSection(const std::vector<Section>& sections, std::string_vie
     return FindSection(const_cast<std::vector<Section>&>(sections), name);
 }
 
+// The section of that name, appended when there is none yet.
+Section& SectionFor(std::vector<Section>& sections, std::string_view name) {
+    if (Section* s = FindSection(sections, name)) {
+        return *s;
+    }
+    sections.push_back(Section{std::string(name), {}});
+    return sections.back();
+}
+
 std::vector<Value>::iterator FindValue(Section& section, std::string_view name) {
     return std::find_if(section.values.begin(), section.values.end(),
                         [&](const Value& v) { return SameName(v.name, name); });
@@ -464,11 +473,7 @@ bool SettingsStore::SetString(std::string_view section, std::string_view name,
         return false;
     }
     std::vector<Section> changed = sections_;
-    Section* s = FindSection(changed, section);
-    if (!s) {
-        changed.push_back(Section{std::string(section), {}});
-        s = &changed.back();
-    }
+    Section* s = &SectionFor(changed, section);
     auto it = FindValue(*s, name);
     if (it != s->values.end()) {
         if (it->text == value) {
@@ -551,11 +556,7 @@ bool SettingsStore::SetList(std::string_view section, std::string_view entry, st
         return false;
     }
     std::vector<Section> changed = sections_;
-    Section* s = FindSection(changed, section);
-    if (!s) {
-        changed.push_back(Section{std::string(section), {}});
-        s = &changed.back();
-    }
+    Section* s = &SectionFor(changed, section);
     for (std::size_t i = 1; i <= maxCount; ++i) {
         const std::string name = std::string(entry) + std::to_string(i);
         auto it = FindValue(*s, name);
