@@ -304,21 +304,24 @@ TEST(GraphDefaults, FillSymbolAndDefaultsBlockByQuantity) {
         _strGrphVar v;
         std::memset(&v, 0x5A, sizeof v);
         MExCxtGetDflt(-1, c.id, &v);
+        // Packed fields are read by value (unary +): they are not aligned for
+        // the references the assertions take.
+        const _strGrphDefaults& d = v.defaults;
         EXPECT_STREQ(v.symbol, c.symbol);
-        EXPECT_EQ(v.defaults.colour, 0xC0C0C0u);
-        EXPECT_EQ(v.defaults.zero1, 0);
-        EXPECT_EQ(v.defaults.start, c.start);
-        EXPECT_EQ(v.defaults.end, c.end);
-        EXPECT_EQ(v.defaults.step, c.step);
-        EXPECT_STREQ(v.defaults.unit, c.unit);
-        EXPECT_EQ(v.defaults.further1, c.further1);
-        EXPECT_EQ(v.defaults.further2, c.further2);
-        EXPECT_EQ(v.defaults.zero2, 0);
-        EXPECT_EQ(v.defaults.zero3, 0);
-        EXPECT_EQ(v.defaults.final1, c.final1);
-        EXPECT_EQ(v.defaults.final2, c.final2);
+        EXPECT_EQ(+d.colour, 0xC0C0C0u);
+        EXPECT_EQ(+d.zero1, 0);
+        EXPECT_EQ(+d.start, c.start);
+        EXPECT_EQ(+d.end, c.end);
+        EXPECT_EQ(+d.step, c.step);
+        EXPECT_STREQ(d.unit, c.unit);
+        EXPECT_EQ(+d.further1, c.further1);
+        EXPECT_EQ(+d.further2, c.further2);
+        EXPECT_EQ(+d.zero2, 0);
+        EXPECT_EQ(+d.zero3, 0);
+        EXPECT_EQ(+d.final1, c.final1);
+        EXPECT_EQ(+d.final2, c.final2);
         // The fields before the symbol belong to the caller.
-        EXPECT_EQ(v.ownerValue, 0x5A5A5A5A);
+        EXPECT_EQ(+v.ownerValue, 0x5A5A5A5A);
     }
     // Any index but -1 leaves the variable alone.
     _strGrphVar v;
