@@ -38,6 +38,7 @@ void Cmpmdl::LoadPictures(void* library, ResLoadBitmapsFn load) {
     if (id_ < 700 || id_ > 705) {
         LoadBitmapSet(set1_, set1Numbers_, library, load);
         LoadBitmapSet(set2_, set2Numbers_, library, load);
+        LoadExtraPictures(library, load);
     }
     button_ = LoadButtonPicture(buttonBitmapId_);
 }
@@ -65,13 +66,29 @@ int Cmpmdl::EditData(VRect, CCompCellCore*, char*, QWidget*) { return 1; }
 
 int Cmpmdl::RtBtnEditData(VRect, CCompCellCore*, char*, QWidget*) { return 1; }
 
-void Cmpmdl::NormalData(CCompCellCore* cell) { ++cell->normDepth; }
-
-void Cmpmdl::UnNormalData(CCompCellCore* cell) {
-    if (cell->normDepth > 0) {
-        --cell->normDepth;
+void Cmpmdl::NormalData(CCompCellCore* cell) {
+    if (!cell) {
+        return;
+    }
+    // Only the outermost level converts: nested callers find the block in
+    // base units already.
+    if (++cell->normDepth == 1) {
+        ConvertUnits(cell, true);
     }
 }
+
+void Cmpmdl::UnNormalData(CCompCellCore* cell) {
+    if (!cell || cell->normDepth <= 0) {
+        return;
+    }
+    if (--cell->normDepth == 0) {
+        ConvertUnits(cell, false);
+    }
+}
+
+void Cmpmdl::ConvertUnits(CCompCellCore*, bool) {}
+
+void Cmpmdl::LoadExtraPictures(void*, ResLoadBitmapsFn) {}
 
 int Cmpmdl::CheckData(CCompCellCore*) { return 1; }
 

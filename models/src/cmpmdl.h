@@ -41,7 +41,8 @@ public:
     const QImage* ButtonBitmap() const { return button_.isNull() ? nullptr : &button_; }
     const CBasicBmpArray& Set(int presentation) const { return presentation == 1 ? set1_ : set2_; }
 
-    // Loads both picture sets from the picture library and the button picture
+    // Loads both picture sets and the model's further single pictures
+    // (LoadExtraPictures) from the picture library, and the button picture
     // from the library's own resources. Pseudo models have no pictures.
     void LoadPictures(void* library, ResLoadBitmapsFn load);
 
@@ -89,6 +90,16 @@ protected:
     // Size of the picture the record currently shows (0 x 0 when none).
     QSize PictureSize(const _str_DRAWCOMP* draw);
 
+    // Converts every value of the cell's data block to base units (`toBase`)
+    // or back to the units its unit texts name. NormalData and UnNormalData
+    // call it when the normalisation depth crosses between 0 and 1; a model
+    // with a data block overrides this rather than those two.
+    virtual void ConvertUnits(CCompCellCore* cell, bool toBase);
+
+    // Loads pictures beyond the two picture sets (knobs, arrows, animation
+    // frames) while the picture library is open. Nothing by default.
+    virtual void LoadExtraPictures(void* library, ResLoadBitmapsFn load);
+
     uint32_t id_;
     char label_[11]{};
     CBasicBmpArray set1_;
@@ -100,6 +111,26 @@ protected:
     std::vector<uint32_t> set1Numbers_;
     std::vector<uint32_t> set2Numbers_;
 };
+
+// The cell's data block seen as a model's packed block; null when the cell
+// has none. Blocks are byte-packed (alignment 1), so any address will do.
+template <class Block> Block* DataOf(CCompCellCore* cell) {
+    static_assert(alignof(Block) == 1, "data blocks are byte-packed");
+    return cell && cell->data ? reinterpret_cast<Block*>(cell->data) : nullptr;
+}
+
+// A copy of a data block in base units, for reading (checks) without
+// disturbing the cell's own block, which converting there and back may round.
+// `depth` is the cell's normalisation depth; `convert` converts a block to
+// base units (true) or back (false).
+template <class Block>
+Block BlockInBaseUnits(const Block& block, int depth, void (*convert)(Block&, bool)) {
+    Block copy = block;
+    if (depth <= 0) {
+        convert(copy, true);
+    }
+    return copy;
+}
 
 // 1 when `value` is in `list`, else 0: the answer of the property tables.
 template <size_t N> int Listed(const unsigned (&list)[N], unsigned value) {

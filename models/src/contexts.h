@@ -2,6 +2,7 @@
 // units and graph defaults.
 #pragma once
 
+#include "units.h"
 #include "voltmdls/records.h"
 
 #include <string>
@@ -20,9 +21,13 @@ inline constexpr unsigned kValImpedance = 700;
 inline constexpr unsigned kValVoltage = 701;
 inline constexpr unsigned kValCurrent = 702;
 
-// Ideal components use limit values instead of special cases.
-inline constexpr double kIdealHigh = 1e11;
-inline constexpr double kIdealLow = 1e-11;
+inline constexpr unsigned kValSourceRaw = 998;  // the source value itself
+inline constexpr unsigned kValSourceDual = 999; // short-circuit current / open-circuit voltage
+
+// Model facts of MExGetModelParam besides the connection points.
+inline constexpr unsigned kPrmKnobWidth = 10701;
+inline constexpr unsigned kPrmKnobHeight = 10702;
+inline constexpr unsigned kPrmSliderRects = 10704;
 
 // The title of a context id from the library's string table; null when the
 // table has no string of that number.

@@ -2,52 +2,135 @@
 #pragma once
 
 #include "cmpmdl.h"
+#include "loads_block.h"
+
+#include <QColor>
 
 namespace voltmdls {
 
-class CSwitch : public Cmpmdl {
-public:
-    using Cmpmdl::Cmpmdl;
-    unsigned GetMdlDataSize() override;
-    int HaveProperty(unsigned property) override;
+// How a bulb glows for the current through it: which of its two regions
+// are painted over the picture, and in which colours.
+struct LampGlow {
+    bool paint = false;      // false: the plain picture (off, or no results)
+    bool burnt = false;      // burnt out: grey glass, black filament
+    bool secondFill = false; // the glass is painted as well as the filament
+    QColor light;            // filament region
+    QColor glass;            // glass region
 };
 
+// The bulb, and the ground of the bell and the fan: a load defined by its
+// nominal voltage and power.
 class CLamp : public Cmpmdl {
 public:
-    using Cmpmdl::Cmpmdl;
+    explicit CLamp(const ModelInfo& info);
+
+    void ResetData(CCompCellCore* cell) override;
+    int CheckData(CCompCellCore* cell) override;
     unsigned GetMdlDataSize() override;
+    CCmplx GetCompValue(unsigned valueId, CCompCellCore* cell, _strAnlZ* anlz) override;
+    void SetCompValue(unsigned valueId, CCmplx value, CCompCellCore* cell, _strAnlZ* anlz) override;
+    void GetValStr(int width, int precision, char* buffer, CCompCellCore* cell) override;
     int HaveProperty(unsigned property) override;
+    void CxtGetArray(CCompCellCore* cell, std::vector<unsigned>& ids, bool dataOnly) override;
     void GetPrvRstrNames(unsigned* count, unsigned* ids) override;
+
+    // The two operations loads add. GetGlow tells how the load glows after
+    // an analysis pass (only a bulb glows; bells and fans never paint).
+    virtual LampGlow GetGlow(CCompCellCore* cell, _strAnlZ* anlz);
+    // Brings the load back to rest once the circuit no longer runs: the
+    // resistance follows from the nominal values again (a burnt-out load is
+    // whole), and a bell falls silent.
+    virtual void RestoreRating(CCompCellCore* cell);
+
+    // What sets bulb, bell and fan apart in their values and texts.
+    struct Kind {
+        bool voltageAlias;     // 5508 sets the nominal voltage too
+        bool powerId;          // 5509 sets the nominal power
+        bool burntShowsVOverI; // a burnt-out load's text shows V/I, not its resistance
+    };
+
+protected:
+    CLamp(const ModelInfo& info, const Kind& kind);
+
+    void ConvertUnits(CCompCellCore* cell, bool toBase) override;
+    // Resistance := V^2 / P, and with `alsoCurrent` rated current := V / R,
+    // computed in base units.
+    void RecomputeFromRating(CCompCellCore* cell, bool alsoCurrent);
+
+    const Kind& kind_;
 };
 
-class CPushBtn : public Cmpmdl {
+class CBell : public CLamp {
 public:
-    using Cmpmdl::Cmpmdl;
+    explicit CBell(const ModelInfo& info);
+    void ResetData(CCompCellCore* cell) override;
+    void ResetIdeal(CCompCellCore* cell) override;
     unsigned GetMdlDataSize() override;
-    int HaveProperty(unsigned property) override;
+    LampGlow GetGlow(CCompCellCore* cell, _strAnlZ* anlz) override;
+    void RestoreRating(CCompCellCore* cell) override;
 };
 
-class CBell : public Cmpmdl {
+class CVent : public CLamp {
 public:
-    using Cmpmdl::Cmpmdl;
+    explicit CVent(const ModelInfo& info);
+    void ResetData(CCompCellCore* cell) override;
     unsigned GetMdlDataSize() override;
-    int HaveProperty(unsigned property) override;
-    void GetPrvRstrNames(unsigned* count, unsigned* ids) override;
-};
+    LampGlow GetGlow(CCompCellCore* cell, _strAnlZ* anlz) override;
 
-class CVent : public Cmpmdl {
-public:
-    using Cmpmdl::Cmpmdl;
-    unsigned GetMdlDataSize() override;
-    int HaveProperty(unsigned property) override;
-    void GetPrvRstrNames(unsigned* count, unsigned* ids) override;
+    // One tick of the fan's animation timer: lets the tick pass while the
+    // skip counter is below the frames to skip, else restarts the count and,
+    // while the fan runs, moves it on by one frame (backwards for a cell of
+    // polarity +1, forwards otherwise). Returns the frame to show, or -1 when
+    // this tick shows none.
+    int StepAnimation(CCompCellCore* cell);
+
+    static constexpr int kFrames = 12;
 };
 
 class CFuse : public Cmpmdl {
 public:
     using Cmpmdl::Cmpmdl;
+    void ResetData(CCompCellCore* cell) override;
+    int CheckData(CCompCellCore* cell) override;
     unsigned GetMdlDataSize() override;
+    CCmplx GetCompValue(unsigned valueId, CCompCellCore* cell, _strAnlZ* anlz) override;
+    void SetCompValue(unsigned valueId, CCmplx value, CCompCellCore* cell, _strAnlZ* anlz) override;
+    void GetValStr(int width, int precision, char* buffer, CCompCellCore* cell) override;
     int HaveProperty(unsigned property) override;
+    void CxtGetArray(CCompCellCore* cell, std::vector<unsigned>& ids, bool dataOnly) override;
+
+    // Makes a blown fuse whole again: intact resistance and normal picture.
+    void Mend(CCompCellCore* cell);
+
+    static constexpr double kIntactResistance = 0.001;
+
+protected:
+    void ConvertUnits(CCompCellCore* cell, bool toBase) override;
+};
+
+class CSwitch : public Cmpmdl {
+public:
+    using Cmpmdl::Cmpmdl;
+    void ResetData(CCompCellCore* cell) override;
+    void ResetIdeal(CCompCellCore* cell) override;
+    int RtBtnEditData(VRect cellRect, CCompCellCore* cell, char* labelBuffer,
+                      QWidget* window) override;
+    unsigned GetMdlDataSize() override;
+    CCmplx GetCompValue(unsigned valueId, CCompCellCore* cell, _strAnlZ* anlz) override;
+    void SetCompValue(unsigned valueId, CCmplx value, CCompCellCore* cell, _strAnlZ* anlz) override;
+    void GetValStr(int width, int precision, char* buffer, CCompCellCore* cell) override;
+    int HaveProperty(unsigned property) override;
+    void CxtGetArray(CCompCellCore* cell, std::vector<unsigned>& ids, bool dataOnly) override;
+    void GetParamStr(unsigned contextId, int width, int precision, const char* unit, char* buffer,
+                     CCompCellCore* cell) override;
+};
+
+// A switch that closes only while it is held: the simulator sends the
+// right-button action again when the mouse button is released.
+class CPushBtn : public CSwitch {
+public:
+    using CSwitch::CSwitch;
+    void ResetIdeal(CCompCellCore* cell) override;
 };
 
 } // namespace voltmdls

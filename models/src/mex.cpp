@@ -2,6 +2,7 @@
 #include "voltmdls/mex.h"
 
 #include "contexts.h"
+#include "passive.h"
 #include "registry.h"
 #include "valuetext.h"
 
@@ -333,7 +334,11 @@ MEX_API void MExSetResistorView(int stateWord, CCompCellCore* cell, QWidget* win
         return;
     }
     cell->draw.StateWord() = stateWord;
-    Model(cell->modelIdx).SetDrawStruct(window, font, &cell->draw, size, p, mode);
+    voltmdls::Cmpmdl& model = Model(cell->modelIdx);
+    if (auto* resistor = dynamic_cast<voltmdls::CResistor*>(&model)) {
+        resistor->UpdateColourCode(cell);
+    }
+    model.SetDrawStruct(window, font, &cell->draw, size, p, mode);
     // The layout reuses the model-extra words; the view asked for stays.
     cell->draw.StateWord() = stateWord;
 }

@@ -36,7 +36,27 @@ std::string FormatValue(double value, int width, int precision) {
     return std::string(text, static_cast<size_t>(n));
 }
 
+std::string ValueUnitText(double value, int width, int precision, std::string_view unit) {
+    std::string text = FormatValue(value, width, precision);
+    text += ' ';
+    text += unit;
+    return text;
+}
+
+std::string LimitValueText(double value, int width, int precision, double high, double low) {
+    if (value >= high) {
+        return InfinityText();
+    }
+    if (value <= low) {
+        return "0";
+    }
+    return FormatValue(value, width, precision);
+}
+
 void CopyText(char* buffer, const std::string& text) {
+    if (!buffer) {
+        return;
+    }
     size_t n = std::min(text.size(), static_cast<size_t>(kValueTextMax - 1));
     std::memcpy(buffer, text.data(), n);
     buffer[n] = '\0';

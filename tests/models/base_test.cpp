@@ -63,8 +63,9 @@ TEST_F(BaseModel, NeutralAnswers) {
         MExGetValStr(index, 8, 2, text, &cell);
         EXPECT_STREQ(text, "Data not supported!");
     }
+    // The controlled pseudo model combines nothing: the base answer.
     CCompCellCore a, b, n;
-    const CCmplx z = MExCalcConnection(MExGetModelIDX(700), '+', &n, &a, &b, &anlz);
+    const CCmplx z = MExCalcConnection(MExGetModelIDX(703), '+', &n, &a, &b, &anlz);
     EXPECT_EQ(z.re, 0.0);
     EXPECT_EQ(z.im, 0.0);
     EXPECT_TRUE(sink.Messages().empty());

@@ -1,0 +1,273 @@
+// The cells block of a lesson file: a 272-byte header, one 832-byte record per
+// cell, then the cells' model data blocks. Integers are 32-bit little-endian;
+// every position stored in the block is an absolute file position.
+#include "voltaria/circuit/elnnetwork.h"
+
+#include "voltmdls/mex.h"
+
+#include <QByteArray>
+#include <QIODevice>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr qint64 kHeaderSize = 272;
+constexpr qint64 kRecordSize = 832;
+constexpr int kMaxStoredEntries = 5;
+
+// Record layout.
+constexpr int kRecModelId = 0;
+constexpr int kRecDataPos = 4;
+constexpr int kRecName = 8;
+constexpr int kRecNameSize = 22;
+constexpr int kRecSign = 30;
+constexpr int kRecDrawing = 34; // 23 integers: orientation .. model-extra words
+constexpr int kRecFlags = 126;
+constexpr int kRecFrame1 = 130;
+constexpr int kRecFrame2 = 134;
+constexpr int kRecPresentation = 138;
+constexpr int kRecViewerOpen = 142;
+constexpr int kRecViewerX = 146;
+constexpr int kRecViewerY = 150;
+constexpr int kRecEntryCount = 154;
+constexpr int kRecCaption = 158;
+constexpr int kRecCaptionSize = 128;
+constexpr int kRecEntries = 286;
+constexpr int kEntrySize = 58;
+constexpr int kEntryIdText = 12;
+constexpr int kEntryIdTextSize = 31;
+constexpr int kEntryUnit = 43;
+constexpr int kEntryUnitSize = 15;
+
+void Put32(QByteArray& buffer, int offset, uint32_t value) {
+    for (int i = 0; i < 4; ++i) {
+        buffer[offset + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    }
+}
+
+uint32_t Get32(const QByteArray& buffer, int offset) {
+    uint32_t value = 0;
+    for (int i = 0; i < 4; ++i) {
+        value |= static_cast<uint32_t>(static_cast<unsigned char>(buffer[offset + i])) << (8 * i);
+    }
+    return value;
+}
+
+int32_t GetInt(const QByteArray& buffer, int offset) {
+    return static_cast<int32_t>(Get32(buffer, offset));
+}
+
+// A zero-terminated text in a field of `size` bytes, cut as the model library
+// cuts texts (at most size - 1 characters).
+void PutText(QByteArray& buffer, int offset, int size, const std::string& text) {
+    std::string source = text;
+    std::string field(static_cast<size_t>(size), '\0');
+    MExCutCString(source, field.data(), size);
+    std::memcpy(buffer.data() + offset, field.data(), static_cast<size_t>(size));
+}
+
+std::string GetText(const QByteArray& buffer, int offset, int size) {
+    const char* start = buffer.constData() + offset;
+    const size_t length = strnlen(start, static_cast<size_t>(size));
+    return std::string(start, length);
+}
+
+// The drawing record's integers from the orientation to the model-extra
+// words, in the order they lie in the record.
+std::array<int32_t*, 23> DrawingWords(_str_DRAWCOMP& d) {
+    return {&d.orientation,      &d.cellRect.left,  &d.cellRect.top,  &d.cellRect.right,
+            &d.cellRect.bottom,  &d.bmpRect.left,   &d.bmpRect.top,   &d.bmpRect.right,
+            &d.bmpRect.bottom,   &d.labelRect.left, &d.labelRect.top, &d.labelRect.right,
+            &d.labelRect.bottom, &d.points[0].x,    &d.points[0].y,   &d.points[1].x,
+            &d.points[1].y,      &d.points[2].x,    &d.points[2].y,   &d.points[3].x,
+            &d.points[3].y,      &d.points[4].x,    &d.points[4].y};
+}
+
+bool WriteAt(QIODevice& file, qint64 position, const char* bytes, qint64 size) {
+    if (!file.seek(position)) {
+        return false;
+    }
+    return size == 0 || file.write(bytes, size) == size;
+}
+
+// Reads exactly `size` bytes at `position`; false when the device has fewer.
+// Nothing is read, and no position checked, for an empty block.
+bool ReadAt(QIODevice& file, qint64 position, char* bytes, qint64 size) {
+    if (size == 0) {
+        return true;
+    }
+    if (position < 0 || (!file.isSequential() && position + size > file.size())) {
+        return false;
+    }
+    if (!file.seek(position)) {
+        return false;
+    }
+    return file.read(bytes, size) == size;
+}
+
+} // namespace
+
+qint64 CElnNetwork::WriteCells(QIODevice& file) const {
+    std::vector<CCompCell*> cells;
+    for (int i = 0; i < circuit.GetSize(); ++i) {
+        if (CCompCell* cell = circuit.CellAt(i)) {
+            cells.push_back(cell);
+        }
+    }
+    const qint64 start = file.pos();
+    const auto count = static_cast<uint32_t>(cells.size());
+    qint64 recordPos = start + kHeaderSize;
+    qint64 dataPos = recordPos + static_cast<qint64>(count) * kRecordSize;
+
+    QByteArray header(static_cast<int>(kHeaderSize), '\0');
+    Put32(header, 0, count);
+    Put32(header, 4, static_cast<uint32_t>(recordPos));
+    Put32(header, 8, static_cast<uint32_t>(count * kRecordSize));
+    Put32(header, 12, static_cast<uint32_t>(dataPos));
+    if (!WriteAt(file, start, header.constData(), kHeaderSize)) {
+        return -1;
+    }
+    qint64 total = kHeaderSize;
+
+    for (CCompCell* cell : cells) {
+        const qint64 size = MExGetMdlDataSize(cell->modelIdx);
+        QByteArray record(static_cast<int>(kRecordSize), '\0');
+        Put32(record, kRecModelId, cell->modelId);
+        Put32(record, kRecDataPos, static_cast<uint32_t>(dataPos));
+        PutText(record, kRecName, kRecNameSize, cell->Name());
+        Put32(record, kRecSign, static_cast<uint32_t>(cell->sign));
+        const auto words = DrawingWords(cell->draw);
+        for (size_t w = 0; w < words.size(); ++w) {
+            Put32(record, kRecDrawing + static_cast<int>(4 * w), static_cast<uint32_t>(*words[w]));
+        }
+        Put32(record, kRecFlags, cell->draw.flags & ~kFlagSelected);
+        Put32(record, kRecFrame1, static_cast<uint32_t>(cell->draw.frame1));
+        Put32(record, kRecFrame2, static_cast<uint32_t>(cell->draw.frame2));
+        Put32(record, kRecPresentation, static_cast<uint32_t>(cell->draw.presentation));
+        Put32(record, kRecViewerOpen, static_cast<uint32_t>(cell->viewerOpen));
+        Put32(record, kRecViewerX, static_cast<uint32_t>(cell->viewerX));
+        Put32(record, kRecViewerY, static_cast<uint32_t>(cell->viewerY));
+        Put32(record, kRecEntryCount, static_cast<uint32_t>(cell->contextEntries.size()));
+        PutText(record, kRecCaption, kRecCaptionSize, cell->viewerCaption);
+        const size_t stored = std::min<size_t>(cell->contextEntries.size(), kMaxStoredEntries);
+        for (size_t e = 0; e < stored; ++e) {
+            const CContextEntry& entry = cell->contextEntries[e];
+            const int at = kRecEntries + static_cast<int>(e) * kEntrySize;
+            Put32(record, at, entry.contextId);
+            Put32(record, at + 4, static_cast<uint32_t>(entry.width));
+            Put32(record, at + 8, static_cast<uint32_t>(entry.decimals));
+            PutText(record, at + kEntryIdText, kEntryIdTextSize, entry.idText);
+            PutText(record, at + kEntryUnit, kEntryUnitSize, entry.unit);
+        }
+        if (!WriteAt(file, recordPos, record.constData(), kRecordSize)) {
+            return -1;
+        }
+        QByteArray block(static_cast<int>(size), '\0');
+        if (cell->data) {
+            std::memcpy(block.data(), cell->data,
+                        static_cast<size_t>(std::min<qint64>(size, cell->DataSize())));
+        }
+        if (!WriteAt(file, dataPos, block.constData(), size)) {
+            return -1;
+        }
+        recordPos += kRecordSize;
+        dataPos += size;
+        total += kRecordSize + size;
+    }
+    return total;
+}
+
+qint64 CElnNetwork::ReadCells(QIODevice& file, voltaria::platform::ScreenSize designClass) {
+    const int firstNew = circuit.GetSize();
+    auto fail = [&]() -> qint64 {
+        while (circuit.GetSize() > firstNew) {
+            CObject* object = circuit.GetAt(circuit.GetSize() - 1);
+            circuit.RemoveAt(circuit.GetSize() - 1);
+            delete object;
+        }
+        return -1;
+    };
+
+    QByteArray header(static_cast<int>(kHeaderSize), '\0');
+    if (!ReadAt(file, file.pos(), header.data(), kHeaderSize)) {
+        return -1;
+    }
+    const int32_t count = GetInt(header, 0);
+    const qint64 firstRecord = Get32(header, 4);
+    if (count < 0) {
+        return -1;
+    }
+    const bool relayout = designClass == display.screenClass;
+    const VPoint layoutPoint{display.screenClass.width, display.screenClass.height};
+    qint64 total = kHeaderSize;
+
+    for (int32_t i = 0; i < count; ++i) {
+        QByteArray record(static_cast<int>(kRecordSize), '\0');
+        if (!ReadAt(file, firstRecord + i * kRecordSize, record.data(), kRecordSize)) {
+            return fail();
+        }
+        auto* cell = new CCompCell(Get32(record, kRecModelId));
+        if (!cell->data) {
+            delete cell;
+            return fail();
+        }
+        cell->sign = 1;
+        const auto words = DrawingWords(cell->draw);
+        for (size_t w = 0; w < words.size(); ++w) {
+            *words[w] = GetInt(record, kRecDrawing + static_cast<int>(4 * w));
+        }
+        cell->draw.flags = Get32(record, kRecFlags) & ~kFlagSelected;
+        cell->draw.frame1 = GetInt(record, kRecFrame1);
+        cell->draw.frame2 = GetInt(record, kRecFrame2);
+        cell->draw.presentation = GetInt(record, kRecPresentation);
+        cell->SetName(GetText(record, kRecName, kRecNameSize));
+        cell->viewerOpen = GetInt(record, kRecViewerOpen);
+        cell->viewerX = GetInt(record, kRecViewerX);
+        cell->viewerY = GetInt(record, kRecViewerY);
+        cell->viewerCaption = GetText(record, kRecCaption, kRecCaptionSize);
+        const int stored = std::clamp(GetInt(record, kRecEntryCount), 0, kMaxStoredEntries);
+        cell->contextEntries.clear();
+        for (int e = 0; e < stored; ++e) {
+            const int at = kRecEntries + e * kEntrySize;
+            CContextEntry entry;
+            entry.contextId = Get32(record, at);
+            entry.width = GetInt(record, at + 4);
+            entry.decimals = GetInt(record, at + 8);
+            entry.idText = GetText(record, at + kEntryIdText, kEntryIdTextSize);
+            entry.unit = GetText(record, at + kEntryUnit, kEntryUnitSize);
+            cell->contextEntries.push_back(std::move(entry));
+        }
+        const qint64 size = MExGetMdlDataSize(cell->modelIdx);
+        if (!ReadAt(file, Get32(record, kRecDataPos), reinterpret_cast<char*>(cell->data), size)) {
+            delete cell;
+            return fail();
+        }
+        total += kRecordSize + size;
+        MExResetIdeal(cell->modelIdx, cell);
+
+        if (cell->IsShort()) {
+            if (cell->IsSelfShorted()) {
+                delete cell;
+                continue;
+            }
+            bool taken = cell->Name().empty();
+            for (int k = firstNew; k < circuit.GetSize() && !taken; ++k) {
+                const CCompCell* other = circuit.CellAt(k);
+                taken = other && other->Name() == cell->Name();
+            }
+            if (taken) {
+                cell->MakeUniqueName(circuit, false);
+            }
+        }
+        if (relayout) {
+            cell->MExSetDrawStruct(nullptr, VSize{0, 0}, display.drawingFont, layoutPoint,
+                                   CompSetKeep);
+        }
+        circuit.Add(cell);
+    }
+    return total;
+}

@@ -1,0 +1,22 @@
+#include "voltaria/circuit/circuitstrings.h"
+
+namespace voltaria::circuit {
+
+const char* CircuitString(int id) {
+    switch (id) {
+    case kStrNotConnected:
+        return " -L'elemento non \xE8 collegato.";
+    case kStrDataError:
+        return "- Errore nei dati";
+    case kStrShortedSources:
+        return " - Shorted sources.";
+    case kStrIn:
+        return "in";
+    case kStrSingleCircuit:
+        return "Collegare tutti i componenti per formare UN SOLO circuito.";
+    default:
+        return "";
+    }
+}
+
+} // namespace voltaria::circuit

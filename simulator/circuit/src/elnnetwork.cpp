@@ -1,0 +1,94 @@
+#include "voltaria/circuit/elnnetwork.h"
+
+#include "voltaria/circuit/compositename.h"
+#include "voltaria/circuit/resvwmsg.h"
+#include "voltaria/platform/messages.h"
+
+VOLT_IMPLEMENT_DYNCREATE(CElnNetwork, CObject)
+
+CElnFrame::~CElnFrame() = default;
+
+CElnNetwork::CElnNetwork() = default;
+
+CElnNetwork::CElnNetwork(CObject* owner_, CElnArray* messages_)
+    : messages(messages_), owner(owner_) {}
+
+CElnNetwork::~CElnNetwork() {
+    DeleteAnalysisLists();
+    currentCell = nullptr;
+    if (mainFrame) {
+        mainFrame->NetworkDestroyed(this);
+    }
+    circuit.DeleteAll(0);
+}
+
+void CElnNetwork::DeleteAnalysisLists() {
+    // Branches only point at cells of the working copy; they go first.
+    branches.DeleteAll(0);
+    nodes.DeleteAll(0);
+    workingCopy.DeleteAll(0);
+    NoShrtCircCopy.DeleteAll(0);
+    absorbed.DeleteAll(0);
+}
+
+void CElnNetwork::DeleteFromCircuit(CCompCell* cell) {
+    if (cell == currentCell) {
+        currentCell = nullptr;
+    }
+    circuit.RemoveCell(cell);
+}
+
+void CElnNetwork::Report(int kind, std::string text) {
+    if (messages) {
+        messages->Add(new CResVwMsg(kind, std::move(text)));
+    }
+}
+
+CCompCell* CElnNetwork::GetCellGlobal(std::string_view name) {
+    if (CCompCell* cell = workingCopy.GetCell(name)) {
+        return cell;
+    }
+    if (CCompCell* cell = absorbed.GetCell(name)) {
+        return cell;
+    }
+    voltaria::platform::InternalErrorExit("CElnNetwork::GetCellGlobal - Can't find cell!");
+}
+
+void CElnNetwork::SetSignByName(std::string_view name, int sign) {
+    for (CElnArray* list : {&circuit, &workingCopy, &absorbed, &NoShrtCircCopy}) {
+        if (CCompCell* cell = list->GetCell(name)) {
+            cell->sign = sign;
+        }
+    }
+}
+
+void CElnNetwork::ReverseByName(std::string_view name) {
+    for (const std::string& member : voltaria::circuit::MemberNames(name)) {
+        for (CElnArray* list : {&circuit, &workingCopy, &absorbed, &NoShrtCircCopy}) {
+            if (CCompCell* cell = list->GetCell(member)) {
+                cell->sign = -cell->sign;
+            }
+        }
+    }
+}
+
+void CElnNetwork::SetPresentation(int presentation) {
+    const VPoint point{display.screenClass.width, display.screenClass.height};
+    for (int i = 0; i < circuit.GetSize(); ++i) {
+        if (CCompCell* cell = circuit.CellAt(i)) {
+            cell->draw.presentation = presentation;
+            cell->MExSetDrawStruct(nullptr, VSize{0, 0}, display.drawingFont, point, CompSetKeep);
+        }
+    }
+}
+
+void CElnNetwork::SetResistorView(int stateWord) {
+    const VPoint point{display.screenClass.width, display.screenClass.height};
+    for (int i = 0; i < circuit.GetSize(); ++i) {
+        CCompCell* cell = circuit.CellAt(i);
+        if (cell && cell->modelId == kModelResistor) {
+            cell->MExSetResistorView(stateWord, nullptr, VSize{0, 0}, display.drawingFont, point,
+                                     CompSetKeep);
+        }
+    }
+}

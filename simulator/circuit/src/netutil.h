@@ -1,0 +1,40 @@
+// Small helpers shared by the network's passes.
+#pragma once
+
+#include "voltaria/circuit/compcell.h"
+#include "voltaria/circuit/elnarray.h"
+#include "voltmdls/records.h"
+
+#include <vector>
+
+namespace voltaria::circuit::detail {
+
+inline bool Same(const VPoint& a, const VPoint& b) {
+    return a.x == b.x && a.y == b.y;
+}
+
+// The connection description the model library reads, made from five
+// neighbour lists; it points into this object, which must outlive its use.
+class ConDescript {
+public:
+    explicit ConDescript(const CElnArray lists[5]);
+    const _strCONDESCRIPT* Get() const { return &descript_; }
+
+private:
+    std::vector<void*> items_[5];
+    _strCONDESCRIPT descript_{};
+};
+
+// 1 when the cell has a connection point that nothing in the list touches.
+int PointInAir(const CElnArray& list, const CCompCell& cell);
+
+// Moves the connection point of `cell` that lies on `from` (the first such,
+// among the cell's own connection points) to `to`.
+void MovePoint(CCompCell& cell, const VPoint& from, const VPoint& to);
+
+// r absorbs its series neighbour p at r's end j, as the series merges do:
+// r's end j moves to p's far end and r takes the series name of the two.
+// False (and nothing changed) when p does not sit on r's end j.
+bool AbsorbInSeries(CCompCell& r, int j, const CCompCell& p);
+
+} // namespace voltaria::circuit::detail
