@@ -68,6 +68,23 @@ std::string Quoted(std::string_view text) {
 
 } // namespace
 
+std::optional<Transform> Transform::Parse(std::string_view text) {
+    Transform transform;
+    if (!text.empty() && text.front() == 'm') {
+        transform.mirror = true;
+        text.remove_prefix(1);
+    }
+    if (text.size() != 1 || text[0] < '0' || text[0] > '3') {
+        return std::nullopt;
+    }
+    transform.turns = text[0] - '0';
+    return transform;
+}
+
+std::string Transform::Text() const {
+    return (mirror ? "m" : "") + std::to_string(turns);
+}
+
 Manifest Manifest::Parse(std::string_view text) {
     Manifest manifest;
     int lineNumber = 0;
@@ -84,22 +101,43 @@ Manifest Manifest::Parse(std::string_view text) {
         if (size_t hash = line.find('#'); hash != std::string_view::npos) {
             line = line.substr(0, hash);
         }
-        std::vector<std::string_view> fields = SplitFields(line);
-        if (fields.empty()) {
-            continue;
-        }
         auto fail = [&](const std::string& why) {
             manifest.errors_.push_back("line " + std::to_string(lineNumber) + ": " + why);
         };
-        if (fields.size() > 3 || fields.size() < 2) {
-            fail("expected \"number file\" or \"number file turns\", found " +
+        // An optional title closes the line, in double quotes.
+        std::string title;
+        if (size_t open = line.find('"'); open != std::string_view::npos) {
+            std::string_view rest = line.substr(open + 1);
+            const size_t close = rest.find('"');
+            if (close == std::string_view::npos) {
+                fail("the title has no closing quote");
+                continue;
+            }
+            if (!SplitFields(rest.substr(close + 1)).empty()) {
+                fail("nothing may follow the title");
+                continue;
+            }
+            title = std::string(rest.substr(0, close));
+            line = line.substr(0, open);
+        }
+        std::vector<std::string_view> fields = SplitFields(line);
+        if (fields.empty()) {
+            if (!title.empty()) {
+                fail("a title without a picture");
+            }
+            continue;
+        }
+        if (fields.size() != 2 && fields.size() != 3 && fields.size() != 6) {
+            fail("expected \"number file\", \"number file transform\" or \"number file\" and "
+                 "four transforms, found " +
                  std::to_string(fields.size()) + " field(s)");
             continue;
         }
 
         ManifestEntry entry;
         entry.line = lineNumber;
-        entry.count = fields.size() == 2 ? 4 : 1;
+        entry.title = std::move(title);
+        entry.count = fields.size() == 3 ? 1 : 4;
         std::optional<unsigned> first = ParseNumber(fields[0]);
         if (!first) {
             fail(Quoted(fields[0]) + " is not a picture number");
@@ -115,13 +153,24 @@ Manifest Manifest::Parse(std::string_view text) {
             continue;
         }
         entry.file = std::string(fields[1]);
-        if (fields.size() == 3) {
-            std::optional<unsigned> turns = ParseNumber(fields[2]);
-            if (!turns || *turns > 3) {
-                fail("turns must be 0, 1, 2 or 3, not " + Quoted(fields[2]));
+        if (fields.size() == 2) {
+            for (int k = 0; k < 4; ++k) {
+                entry.transforms[k] = Transform{false, k};
+            }
+        } else {
+            bool good = true;
+            for (size_t k = 2; k < fields.size() && good; ++k) {
+                const std::optional<Transform> transform = Transform::Parse(fields[k]);
+                if (!transform) {
+                    fail("a transform is 0, 1, 2, 3, m0, m1, m2 or m3, not " + Quoted(fields[k]));
+                    good = false;
+                } else {
+                    entry.transforms[k - 2] = *transform;
+                }
+            }
+            if (!good) {
                 continue;
             }
-            entry.turns = static_cast<int>(*turns);
         }
 
         // Entries must not share numbers: the neighbours in number order are
@@ -158,7 +207,7 @@ std::optional<PictureRef> Manifest::Find(unsigned number) const {
     if (offset >= entry.count) {
         return std::nullopt;
     }
-    return PictureRef{entry.file, entry.count == 1 ? entry.turns : static_cast<int>(offset)};
+    return PictureRef{entry.file, entry.transforms[offset], entry.title};
 }
 
 std::vector<unsigned> Manifest::Numbers() const {

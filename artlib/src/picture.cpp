@@ -27,7 +27,14 @@ bool HasText(const QByteArray& svg) {
 
 } // namespace
 
-QImage RenderDrawing(const QByteArray& svg, const Band& band, QString* error) {
+QImage RenderDrawing(const QByteArray& svg, double ratio, QString* error) {
+    if (!(ratio >= kSmallestRatio && ratio <= kLargestRatio)) {
+        *error = QStringLiteral("the device pixel ratio %1 is outside %2..%3")
+                     .arg(ratio)
+                     .arg(kSmallestRatio)
+                     .arg(kLargestRatio);
+        return {};
+    }
     if (HasText(svg)) {
         *error = QStringLiteral("the drawing holds text; draw letters as paths");
         return {};
@@ -37,21 +44,22 @@ QImage RenderDrawing(const QByteArray& svg, const Band& band, QString* error) {
         *error = QStringLiteral("not a readable SVG drawing");
         return {};
     }
-    const QSize base = renderer.defaultSize();
-    if (base.isEmpty()) {
+    const QSize logical = renderer.defaultSize();
+    if (logical.isEmpty()) {
         *error = QStringLiteral("the drawing has no width and height");
         return {};
     }
-    // No screen of the smallest band is wider than 640 pixels; a drawing far
-    // beyond that is a mistake, not a picture, and would only eat memory.
+    // No screen is wider than 1024 logical pixels; a drawing beyond that is a
+    // mistake, not a picture, and would only eat memory.
     constexpr int kLargest = 1024;
-    if (base.width() > kLargest || base.height() > kLargest) {
+    if (logical.width() > kLargest || logical.height() > kLargest) {
         *error = QStringLiteral("the drawing is %1 x %2, larger than any picture can be")
-                     .arg(base.width())
-                     .arg(base.height());
+                     .arg(logical.width())
+                     .arg(logical.height());
         return {};
     }
-    const QSize size(ScaledLength(base.width(), band), ScaledLength(base.height(), band));
+    const QSize size(qMax(1, qRound(logical.width() * ratio)),
+                     qMax(1, qRound(logical.height() * ratio)));
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     if (image.isNull()) {
         *error =
@@ -62,22 +70,23 @@ QImage RenderDrawing(const QByteArray& svg, const Band& band, QString* error) {
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    // The drawing fills the whole picture, so that terminals drawn at its
-    // edges stay on the edges after rounding to whole pixels.
+    // The drawing fills the whole image, so that terminals drawn at its edges
+    // stay on the edges whatever the rounding of the device size.
     renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
     painter.end();
+    image.setDevicePixelRatio(ratio);
     return image;
 }
 
-QImage Turned(const QImage& source, int turns) {
-    turns &= 3;
-    if (turns == 0 || source.isNull()) {
+QImage Transformed(const QImage& source, Transform transform) {
+    const int turns = transform.turns & 3;
+    if ((turns == 0 && !transform.mirror) || source.isNull()) {
         return source;
     }
     const QImage image = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const int w = image.width();
     const int h = image.height();
-    QImage turned(turns == 2 ? QSize(w, h) : QSize(h, w), QImage::Format_ARGB32_Premultiplied);
+    QImage turned(turns % 2 ? QSize(h, w) : QSize(w, h), QImage::Format_ARGB32_Premultiplied);
     if (turned.isNull()) {
         return {};
     }
@@ -85,9 +94,10 @@ QImage Turned(const QImage& source, int turns) {
     // filtering and rounding of the bounds.
     for (int y = 0; y < h; ++y) {
         const auto* row = reinterpret_cast<const uint32_t*>(image.constScanLine(y));
-        for (int x = 0; x < w; ++x) {
-            int tx = 0;
-            int ty = 0;
+        for (int sx = 0; sx < w; ++sx) {
+            const int x = transform.mirror ? w - 1 - sx : sx;
+            int tx = x;
+            int ty = y;
             switch (turns) {
             case 1: // counter-clockwise: the left side comes to the bottom
                 tx = y;
@@ -97,14 +107,17 @@ QImage Turned(const QImage& source, int turns) {
                 tx = w - 1 - x;
                 ty = h - 1 - y;
                 break;
-            default: // clockwise: the left side comes to the top
+            case 3: // clockwise: the left side comes to the top
                 tx = h - 1 - y;
                 ty = x;
                 break;
+            default:
+                break;
             }
-            reinterpret_cast<uint32_t*>(turned.scanLine(ty))[tx] = row[x];
+            reinterpret_cast<uint32_t*>(turned.scanLine(ty))[tx] = row[sx];
         }
     }
+    turned.setDevicePixelRatio(source.devicePixelRatio());
     return turned;
 }
 

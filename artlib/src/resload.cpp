@@ -58,7 +58,7 @@ const Manifest& LibraryManifest() {
     return manifest;
 }
 
-QImage* LoadPicture(unsigned number) {
+QImage* LoadPicture(unsigned number, double ratio) {
     const std::optional<PictureRef> ref = LibraryManifest().Find(number);
     if (!ref) {
         return nullptr;
@@ -70,13 +70,13 @@ QImage* LoadPicture(unsigned number) {
         return nullptr;
     }
     QString error;
-    QImage image = RenderDrawing(svg, kThisBand, &error);
+    QImage image = RenderDrawing(svg, ratio, &error);
     if (image.isNull()) {
         qWarning("%s: picture %u: %s: %s", kThisBand.name, number, qPrintable(path),
                  qPrintable(error));
         return nullptr;
     }
-    image = Turned(image, ref->turns);
+    image = Transformed(image, ref->transform);
     if (image.isNull()) {
         return nullptr;
     }
@@ -86,18 +86,33 @@ QImage* LoadPicture(unsigned number) {
 } // namespace
 } // namespace voltaria::artlib
 
-extern "C" __attribute__((visibility("default"))) QImage* ResLoadBitmaps(void* library,
-                                                                         unsigned number) {
-    // The handle is the caller's business: pictures are found by number.
-    static_cast<void>(library);
-    static_assert(std::is_same_v<decltype(&ResLoadBitmaps), ResLoadBitmapsFn>);
-    // Nothing may escape through a C entry point; a failure is "no picture".
+namespace {
+
+// Nothing may escape through a C entry point; a failure is "no picture".
+QImage* LoadGuarded(unsigned number, double ratio) {
     try {
-        return voltaria::artlib::LoadPicture(number);
+        return voltaria::artlib::LoadPicture(number, ratio);
     } catch (const std::exception& e) {
         qWarning("%s: picture %u: %s", voltaria::artlib::kThisBand.name, number, e.what());
     } catch (...) {
         qWarning("%s: picture %u: unexpected failure", voltaria::artlib::kThisBand.name, number);
     }
     return nullptr;
+}
+
+} // namespace
+
+extern "C" __attribute__((visibility("default"))) QImage* ResLoadBitmaps(void* library,
+                                                                         unsigned number) {
+    // The handle is the caller's business: pictures are found by number.
+    static_cast<void>(library);
+    static_assert(std::is_same_v<decltype(&ResLoadBitmaps), ResLoadBitmapsFn>);
+    return LoadGuarded(number, 1.0);
+}
+
+extern "C" __attribute__((visibility("default"))) QImage*
+ResLoadBitmapsAtRatio(void* library, unsigned number, double devicePixelRatio) {
+    static_cast<void>(library);
+    static_assert(std::is_same_v<decltype(&ResLoadBitmapsAtRatio), ResLoadBitmapsAtRatioFn>);
+    return LoadGuarded(number, devicePixelRatio);
 }

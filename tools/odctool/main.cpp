@@ -1,4 +1,5 @@
 // odctool: works with lessons and the component models without a screen.
+#include "artsheet.h"
 #include "voltaria/platform/messages.h"
 #include "voltmdls/mex.h"
 
@@ -17,9 +18,10 @@ void PrintUsage(std::FILE* out) {
                "\n"
                "commands:\n"
                "  models    list the component models the model library knows: index, id,\n"
-               "            default label, connection points, data block size and one-port type\n"
-               "  help      show this text\n",
+               "            default label, connection points, data block size and one-port type\n",
                out);
+    std::fputs(odctool::kArtSheetUsage, out);
+    std::fputs("  help      show this text\n", out);
 }
 
 int ListModels() {
@@ -55,6 +57,9 @@ int main(int argc, char** argv) {
     }
     if (args[0] == "models") {
         return ListModels();
+    }
+    if (args[0] == "art-sheet") {
+        return odctool::RunArtSheet(std::vector<std::string>(args.begin() + 1, args.end()));
     }
     std::fprintf(stderr, "odctool: unknown command \"%s\" (see odctool help)\n", args[0].c_str());
     return 2;
