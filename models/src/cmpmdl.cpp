@@ -33,14 +33,14 @@ Cmpmdl::Cmpmdl(const ModelInfo& info)
 
 Cmpmdl::~Cmpmdl() = default;
 
-void Cmpmdl::LoadPictures(void* library, ResLoadBitmapsFn load) {
+void Cmpmdl::LoadPictures(void* library, ResLoadBitmapsFn load, double ratio) {
     library_ = library;
     if (id_ < 700 || id_ > 705) {
         LoadBitmapSet(set1_, set1Numbers_, library, load);
         LoadBitmapSet(set2_, set2Numbers_, library, load);
         LoadExtraPictures(library, load);
     }
-    button_ = LoadButtonPicture(buttonBitmapId_);
+    button_ = LoadButtonPicture(buttonBitmapId_, ratio);
 }
 
 const QImage* Cmpmdl::GetBmp(const _str_DRAWCOMP* draw) {

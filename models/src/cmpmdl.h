@@ -44,7 +44,8 @@ public:
     // Loads both picture sets and the model's further single pictures
     // (LoadExtraPictures) from the picture library, and the button picture
     // from the library's own resources. Pseudo models have no pictures.
-    void LoadPictures(void* library, ResLoadBitmapsFn load);
+    // `ratio` is the screen's device pixel ratio for the button picture.
+    void LoadPictures(void* library, ResLoadBitmapsFn load, double ratio = 1.0);
 
     // The virtual operations, in slot order.
     virtual const QImage* GetBmp(const _str_DRAWCOMP* draw);

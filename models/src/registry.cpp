@@ -9,6 +9,8 @@
 #include "voltaria/platform/messages.h"
 #include "voltaria/platform/screen.h"
 
+#include <QGuiApplication>
+
 #include <dlfcn.h>
 
 #include <cstdlib>
@@ -69,6 +71,21 @@ std::filesystem::path PictureLibraryFolder() {
         return std::filesystem::path(info.dli_fname).parent_path();
     }
     return std::filesystem::current_path();
+}
+
+// Pictures are rendered at the screen's device pixel ratio, so that they stay
+// sharp when the logical screen is scaled up to a large display. The picture
+// library's ratio entry point is optional; the plain one serves ratio 1.
+ResLoadBitmapsAtRatioFn g_loadAtRatio = nullptr;
+double g_ratio = 1.0;
+
+QImage* LoadAtScreenRatio(void* library, unsigned number) {
+    return g_loadAtRatio(library, number, g_ratio);
+}
+
+double ScreenRatio() {
+    const auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    return app ? app->devicePixelRatio() : 1.0;
 }
 
 [[noreturn]] void FailInitialisation(const std::string& libraryName) {
@@ -197,14 +214,21 @@ std::unique_ptr<Registry> Registry::Build(int screenWidth) {
         }
         FailInitialisation(name);
     }
+    g_loadAtRatio = reinterpret_cast<ResLoadBitmapsAtRatioFn>(
+        dlsym(library, voltaria::artlib::kResLoadBitmapsAtRatioSymbol));
+    g_ratio = ScreenRatio();
+    if (g_loadAtRatio && g_ratio != 1.0) {
+        load = LoadAtScreenRatio;
+    }
     auto registry = std::make_unique<Registry>();
     registry->libraryName_ = name;
     for (const ModelRow& row : ModelTable()) {
         std::unique_ptr<Cmpmdl> model = row.make(row.info);
-        model->LoadPictures(library, load);
+        model->LoadPictures(library, load, g_ratio);
         registry->models_.push_back(std::move(model));
     }
     // Every picture is a copy of our own by now; nothing else is loaded later.
+    g_loadAtRatio = nullptr;
     dlclose(library);
     return registry;
 }

@@ -7,7 +7,7 @@
 
 namespace voltmdls {
 
-QImage LoadButtonPicture(unsigned number) {
+QImage LoadButtonPicture(unsigned number, double ratio) {
     const QString path = QStringLiteral(":/voltmdls/buttons/%1.svg").arg(number);
     if (!QFile::exists(path)) {
         return {};
@@ -16,7 +16,12 @@ QImage LoadButtonPicture(unsigned number) {
     if (!renderer.isValid()) {
         return {};
     }
-    QImage image(kButtonSize, kButtonSize, QImage::Format_ARGB32_Premultiplied);
+    if (!(ratio >= 0.25 && ratio <= 8.0)) {
+        ratio = 1.0;
+    }
+    const int side = qRound(kButtonSize * ratio);
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     renderer.render(&painter);

@@ -8,7 +8,8 @@ namespace voltmdls {
 // Logical size of a component bar button picture.
 inline constexpr int kButtonSize = 24;
 
-// The button picture of that number, or a null image when there is none.
-QImage LoadButtonPicture(unsigned number);
+// The button picture of that number, rendered for a device pixel ratio (its
+// logical size stays kButtonSize), or a null image when there is none.
+QImage LoadButtonPicture(unsigned number, double ratio = 1.0);
 
 } // namespace voltmdls

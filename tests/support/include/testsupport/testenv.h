@@ -10,6 +10,11 @@
 
 namespace testsupport {
 
+// Points QT_QPA_PLATFORM (offscreen), XDG_CONFIG_HOME, XDG_RUNTIME_DIR, TMPDIR
+// and HOME at the test folders of the build, so that no test touches the
+// real home or needs a display. Run first thing in main.
+void PrepareTestEnvironment();
+
 // A test whose message boxes are recorded instead of shown, and whose
 // internal errors throw voltaria::platform::InternalError.
 class RecordingTest : public ::testing::Test {
