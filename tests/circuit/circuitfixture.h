@@ -12,6 +12,13 @@
 #include "voltaria/circuit/elnarray.h"
 #include "voltaria/circuit/elnnetwork.h"
 #include "voltaria/circuit/globalids.h"
+#include "voltaria/circuit/resvwmsg.h"
+
+#include "blocks_passive.h"
+#include "blocks_sources.h"
+#include "diode_block.h"
+#include "loads_block.h"
+#include "meters_block.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +36,10 @@ inline constexpr uint32_t kBattery = 607;
 inline constexpr uint32_t kDiode = 616;
 inline constexpr uint32_t kSwitch = 621;
 inline constexpr uint32_t kLamp = 622;
+inline constexpr uint32_t kBell = 624;
+inline constexpr uint32_t kFan = 625;
+inline constexpr uint32_t kFuse = 626;
+inline constexpr uint32_t kSupplier = 627;
 inline constexpr uint32_t kVoltmeter = 686;
 inline constexpr uint32_t kAmmeter = 687;
 
@@ -125,6 +136,62 @@ private:
     CElnArray& list_;
 };
 
+// The model data block of a cell, for setting values in tests.
+template <class Block>
+Block& BlockOf(CCompCell& cell) {
+    EXPECT_GE(cell.DataSize(), sizeof(Block));
+    return *reinterpret_cast<Block*>(cell.data);
+}
+
+// Component values, in base units.
+inline CCompCell& Ohms(CCompCell& cell, double r) {
+    BlockOf<voltmdls::ResistorData>(cell).resistance = r;
+    return cell;
+}
+inline CCompCell& Source(CCompCell& cell, double e, double r) {
+    auto& b = BlockOf<voltmdls::VoltageSourceData>(cell);
+    b.voltage = e;
+    b.resistance = r;
+    b.ideal = 0;
+    return cell;
+}
+inline CCompCell& CurrentSource(CCompCell& cell, double j, double r) {
+    auto& b = BlockOf<voltmdls::CurrentSourceData>(cell);
+    b.current = j;
+    b.resistance = r;
+    b.ideal = 0;
+    return cell;
+}
+inline CCompCell& SwitchState(CCompCell& cell, bool closed, double on = 1e-11, double off = 1e11) {
+    auto& b = BlockOf<voltmdls::SwitchBlock>(cell);
+    b.closed = closed ? 1 : 0;
+    b.closedResistance = on;
+    b.openResistance = off;
+    return cell;
+}
+inline CCompCell& MeterOhms(CCompCell& cell, double r) {
+    auto& b = BlockOf<voltmdls::MeterBlock>(cell);
+    b.resistance = r;
+    b.ideal = 0;
+    return cell;
+}
+// A lamp, bell or fan of rated voltage and power.
+inline CCompCell& Rating(CCompCell& cell, double v0, double p) {
+    auto& b = BlockOf<voltmdls::LampBlock>(cell);
+    b.voltage = v0;
+    b.power = p;
+    b.resistance = v0 * v0 / p;
+    b.ratedCurrent = v0 / b.resistance;
+    return cell;
+}
+inline CCompCell& DiodeValues(CCompCell& cell, double rf, double vd) {
+    auto& b = BlockOf<voltmdls::DiodeBlock>(cell);
+    b.forwardResistance = rf;
+    b.threshold = vd;
+    b.ideal = 0;
+    return cell;
+}
+
 // Names of the cells of a list, in order.
 inline std::vector<std::string> Names(const CElnArray& list) {
     std::vector<std::string> names;
@@ -145,5 +212,41 @@ protected:
 
     voltaria::circuit::GlobalIds ids;
 };
+
+// A network with a report list, started as the circuit control starts it.
+class NetworkTest : public CircuitTest {
+protected:
+    ~NetworkTest() override { messages.DeleteAll(0); }
+
+    void Run(voltaria::circuit::GraphProvider* graphs = nullptr) {
+        CircuitRunInfo info;
+        info.caption = "Circuito";
+        info.documentTitle = "Lezione";
+        info.circuitId = 77;
+        info.graphs = graphs;
+        net.RunCircuit(info);
+    }
+    CCompCell& Cell(std::string_view name) {
+        CCompCell* cell = net.circuit.GetCell(name);
+        EXPECT_NE(cell, nullptr) << name;
+        return *cell;
+    }
+    // The report lines after the header.
+    std::vector<std::string> ReportLines() const;
+
+    CElnArray messages;
+    CElnNetwork net{nullptr, &messages};
+    Builder b{net.circuit};
+};
+
+inline std::vector<std::string> NetworkTest::ReportLines() const {
+    std::vector<std::string> lines;
+    for (int i = 0; i < messages.GetSize(); ++i) {
+        if (auto* m = dynamic_cast<CResVwMsg*>(messages.GetAt(i))) {
+            lines.push_back(m->text);
+        }
+    }
+    return lines;
+}
 
 } // namespace circuittest

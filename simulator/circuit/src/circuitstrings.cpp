@@ -10,6 +10,8 @@ const char* CircuitString(int id) {
         return "- Errore nei dati";
     case kStrShortedSources:
         return " - Shorted sources.";
+    case kStrCannotProcess:
+        return "Non si pu\xF2 elaborare questo circuito!";
     case kStrIn:
         return "in";
     case kStrSingleCircuit:

@@ -14,6 +14,7 @@ CElnNetwork::CElnNetwork(CObject* owner_, CElnArray* messages_)
     : messages(messages_), owner(owner_) {}
 
 CElnNetwork::~CElnNetwork() {
+    ResetCells();
     DeleteAnalysisLists();
     currentCell = nullptr;
     if (mainFrame) {

@@ -7,6 +7,7 @@ namespace voltaria::circuit {
 inline constexpr int kStrNotConnected = 126;    // " -L'elemento non è collegato."
 inline constexpr int kStrDataError = 127;       // "- Errore nei dati"
 inline constexpr int kStrShortedSources = 135;  // " - Shorted sources."
+inline constexpr int kStrCannotProcess = 9032; // "Non si può elaborare questo circuito!"
 inline constexpr int kStrIn = 10002;            // "in"
 inline constexpr int kStrSingleCircuit = 10003; // "Collegare tutti i componenti ..."
 

@@ -11,10 +11,12 @@
 #include "voltmdls/records.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+class CCircBranch;
 class CElnArray;
 class CElnNetwork;
 class QFont;
@@ -174,6 +176,22 @@ public:
     // network's NoShrtCircCopy; for a composite cell, once per member. No path
     // is an internal error.
     void SetSign(CElnNetwork& network, const VPoint stops[2]);
+
+    // Analysis of a cell of the working copy.
+    // The value (700 impedance, 701 EMF, 702 source current) of the cell's
+    // composite expression, combined from its members by the model library;
+    // `target`, when given, receives a copy of the combined cell.
+    CCmplx CompositeValue(unsigned valueId, CElnNetwork& network,
+                          std::unique_ptr<CCompCell>* target = nullptr);
+    // Passes the solved branch down to the components the cell names; `role`
+    // is 700 for a passive cell, 701 a voltage source, 702 a current source.
+    // Results as UpdateFromResult; 0 when a result cannot be formed.
+    int Distribute(unsigned role, const CCircBranch& branch, CElnNetwork& network);
+    // On a circuit cell: stores its voltage, current and admittance and
+    // applies its model's state rules. 1 normal, 2 a current of 1e-6 A or
+    // more through an open switch, 4 the component changed state.
+    int UpdateFromResult(CCmplx v, CCmplx i, char op, CElnNetwork& network,
+                         const CCircBranch* branch = nullptr);
 
     int32_t viewerOpen = 0;
     int32_t viewerX = -999;

@@ -12,7 +12,9 @@
 #include "voltaria/circuit/circnode.h"
 #include "voltaria/circuit/compcell.h"
 #include "voltaria/circuit/elnarray.h"
+#include "voltaria/circuit/graphsweep.h"
 #include "voltaria/circuit/object.h"
+#include "voltaria/cmatrix.h"
 #include "voltaria/platform/screen.h"
 #include "voltmdls/records.h"
 
@@ -37,6 +39,35 @@ public:
     virtual QWidget* CurrentCircuitWindow(VSize* grabOffset) = 0;
     // A network is going away: the frame drops any reference to it.
     virtual void NetworkDestroyed(const CElnNetwork* network) = 0;
+
+    // What a run asks of the main window. Every default does nothing, so a
+    // headless caller may pass a frame that overrides none of them.
+    // The editor's current component tool (a model id; 600 is the wire tool).
+    virtual uint32_t ComponentTool() const { return 600; }
+    virtual void SetComponentTool(uint32_t /*modelId*/) {}
+    // Hides (false) or shows again (true) the floating tool bars.
+    virtual void ShowFloatingBars(bool /*show*/) {}
+    // The current circuit window puts back and releases its saved drag
+    // background, if it holds one.
+    virtual void RestoreDragBackground() {}
+    virtual int MouseMode() const { return 0; }
+    virtual void SetMouseMode(int /*mode*/) {}
+    virtual void BeginWaitCursor() {}
+    virtual void EndWaitCursor() {}
+    // Refreshes the analysis report if it is open; with `open`, opens it
+    // first when it is not.
+    virtual void ShowReport(bool /*open*/) {}
+    // Closes the analysis report window when one is open.
+    virtual void CloseReportWindow() {}
+};
+
+// What a run needs to know of the circuit control and the lesson.
+struct CircuitRunInfo {
+    std::string caption;     // the circuit control's caption
+    std::string controlName; // its name, shown when the caption is empty
+    std::string documentTitle;
+    int32_t circuitId = -1; // the circuit control's global id
+    voltaria::circuit::GraphProvider* graphs = nullptr; // null: no graph sweeps
 };
 
 // The application's settings that the cells' layout depends on.
@@ -139,6 +170,52 @@ public:
     // list, and every branch and node.
     void DeleteAnalysisLists();
 
+    // Analysis. Results: 0 the circuit cannot be analysed (reported), 1
+    // solved, 2 (NodalSolve only) start the attempt again, 4 a component
+    // changed state and the analysis must be repeated.
+    //
+    // Every cell of the circuit: sign +1, voltage, current and admittance 0;
+    // in pass 2 lamps, bells, fans and fuses also go back to their ratings.
+    void ResetCells();
+    // Every diode of the circuit stops conducting.
+    void ResetDiodes();
+    // The complete analysis: pass 1, and pass 2 when a diode started to
+    // conduct; a failure leaves pass 3 and shows the report.
+    void RunAnalysis();
+    // One analysis attempt from the circuit (0, 1 or 4).
+    int DoAnlz();
+    // Branches, nodes, the nodal equations and the distribution of the
+    // results (0, 1, 2 or 4).
+    int NodalSolve();
+    // A ground for a circuit that has none: a new cell appended to `cells`
+    // and a reference node appended to the node list; null when no point
+    // can take one. The caller deletes the cell.
+    CCompCell* PlaceTempGround(CElnArray& cells);
+    // Y, E, YE, J and YJ of a branch from its cells; 0 when a value cannot
+    // be formed (a failed combination of one-ports).
+    int BranchValues(CCircBranch& branch);
+    // Replaces the current of every branch that holds an ideal voltage
+    // source by the sum the other branches carry at its node.
+    void CorrectSourceCurrents(CMatrix& I_bY, const CMatrix& J_b);
+    // The most attempts one pass, or one attempt's restarts, may take.
+    int RepeatBound() const;
+
+    // Simulation runs.
+    // Checks the circuit and writes the report header, then RunGraphs.
+    void RunCircuit(const CircuitRunInfo& info);
+    // Analyses the circuit once, or sweeps every graph that this circuit
+    // control drives.
+    void RunGraphs(voltaria::circuit::GraphProvider* graphs, int32_t circuitId);
+    // One sweep; the circuit's cells are expected normalised (RunGraphs).
+    void RunGraphLoop(voltaria::circuit::GraphSweep& graph);
+
+    // Hands a title and, when given, a matrix with its element format to the
+    // diagnostic trace (the environment variable VOLTARIA_TRACE: unset is
+    // silent, a number N shows the entries of level N and below on standard
+    // error, any other text shows all).
+    static void Trace(int level, std::string_view title, const CMatrix* matrix = nullptr,
+                      const char* format = nullptr);
+
     CElnArray* messages = nullptr; // the lesson's report list, not owned
     _strAnlZ anlz;
     CElnArray circuit;                // owned cells, in creation order
@@ -150,10 +227,38 @@ public:
     CElnArray absorbed;
     CElnArray branches;
     CElnArray nodes;
+    // The six matrices of the last attempt: incidence, nodal admittance,
+    // nodal source currents, node voltages, branch voltages and a spare
+    // b x 1 matrix that is only sized.
+    CMatrix A;
+    CMatrix Y_n;
+    CMatrix J_n;
+    CMatrix V_n;
+    CMatrix V_b;
+    CMatrix spare;
     CircuitDisplay display;
+
+    // The most points one sweep computes; a longer range is refused.
+    static constexpr int kMaxSweepPoints = 10000;
 
 private:
     // Deletes a cell of the circuit (clearing the current cell if it is that one).
     void DeleteFromCircuit(CCompCell* cell);
     void Report(int kind, std::string text);
+    // Distributes a solved branch to its cells: passive ones, then voltage
+    // sources, then current sources; the first result other than 1 ends it.
+    int DistributeBranch(const CCircBranch& branch);
+    // Negates the signs of every cell of the branch in the four lists.
+    void ReverseBranch(const CCircBranch& branch);
+    // Whether any passive member of the branch is an open switch.
+    bool HoldsOpenSwitch(const CCircBranch& branch);
+    // Whether an open switch interrupts the branch: one in series, or one
+    // in every alternative of a parallel group.
+    bool BranchIsOpen(const CCircBranch& branch);
+    // Attempts while they return 4, at most RepeatBound of them.
+    int RepeatAttempts();
+    void FailAnalysis();
+    void ClearMessages();
+
+    friend class CCompCell;
 };

@@ -1,0 +1,787 @@
+// Nodal analysis of a network: the attempts and passes, branch values, the
+// nodal equations and the distribution of the branch results.
+#include "voltaria/circuit/elnnetwork.h"
+
+#include "netutil.h"
+
+#include "voltaria/circuit/circuitstrings.h"
+#include "voltaria/circuit/compositename.h"
+#include "voltaria/circuit/globalids.h"
+#include "voltaria/circuit/resvwmsg.h"
+#include "voltaria/platform/messages.h"
+#include "voltmdls/mex.h"
+
+#include "diode_block.h"
+#include "loads_block.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+
+using namespace voltaria::circuit;
+using namespace voltaria::circuit::detail;
+
+namespace {
+
+constexpr uint32_t kModelLamp = 622;
+constexpr uint32_t kModelBell = 624;
+constexpr uint32_t kModelFan = 625;
+constexpr uint32_t kModelFuse = 626;
+constexpr uint32_t kModelPseudoVoltage = 701;
+constexpr uint32_t kModelPseudoCurrent = 702;
+constexpr unsigned kPortGround = 601;
+constexpr double kFuseIntact = 0.001;
+constexpr double kSmallestNormal = 2.2250738585072014e-308;
+constexpr const char* kBoundReached =
+    "Error: the analysis does not settle (the components keep changing state)!";
+
+CCmplx Inverse(CCmplx z) {
+    z.Invert();
+    return z;
+}
+
+bool IsNaN(const CCmplx& z) {
+    return std::isnan(z.re) || std::isnan(z.im);
+}
+
+template <class Block>
+Block* BlockOf(CCompCell& cell) {
+    if (!cell.data || cell.DataSize() < sizeof(Block)) {
+        return nullptr;
+    }
+    return reinterpret_cast<Block*>(cell.data);
+}
+
+// The models whose passive presence keeps a current source out of a branch.
+bool KeepsCurrentSourceOut(uint32_t modelId) {
+    return modelId == kModelDiode || (modelId >= 621 && modelId <= 626) || modelId == 686 ||
+           modelId == 687;
+}
+
+// Cells of a list, as they are to be removed from another.
+void RemoveUsed(CElnArray& from, const CElnArray& used) {
+    for (int k = from.GetSize() - 1; k >= 0; --k) {
+        if (used.Contains(from.GetAt(k))) {
+            from.RemoveAt(k);
+        }
+    }
+}
+
+CCircBranch* BranchOf(CCompCell* cell) {
+    auto* branch = new CCircBranch;
+    branch->type = CCircBranch::TypeForPort(cell->OnePortType());
+    branch->BrCnctPnt[0] = cell->draw.points[0];
+    branch->BrCnctPnt[1] = cell->draw.points[1];
+    branch->AddCell(cell);
+    return branch;
+}
+
+} // namespace
+
+// ---- trace ----
+
+void CElnNetwork::Trace(int level, std::string_view title, const CMatrix* matrix,
+                        const char* format) {
+    const char* setting = std::getenv("VOLTARIA_TRACE");
+    if (!setting || !*setting) {
+        return;
+    }
+    char* end = nullptr;
+    const long limit = std::strtol(setting, &end, 10);
+    if (end && *end == '\0' && level > limit) {
+        return;
+    }
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(title.size()), title.data());
+    if (!matrix) {
+        return;
+    }
+    const char* element = format ? format : "  %15.13LG   ";
+    for (int r = 1; r <= matrix->Rows(); ++r) {
+        for (int c = 1; c <= matrix->Cols(); ++c) {
+            const CCmplx& value = (*matrix)(r, c);
+            std::fprintf(stderr, element, static_cast<long double>(value.re));
+            std::fprintf(stderr, element, static_cast<long double>(value.im));
+        }
+        std::fputc('\n', stderr);
+    }
+}
+
+// ---- cells ----
+
+void CElnNetwork::ResetCells() {
+    for (int k = 0; k < circuit.GetSize(); ++k) {
+        CCompCell* cell = circuit.CellAt(k);
+        if (!cell) {
+            continue;
+        }
+        cell->sign = 1;
+        cell->voltage = CCmplx();
+        cell->current = CCmplx();
+        cell->admittance = CCmplx();
+        if (anlz.pass != 2) {
+            continue;
+        }
+        // In pass 2 destructible loads start each attempt from their ratings.
+        switch (cell->modelId) {
+        case kModelLamp:
+        case kModelBell:
+        case kModelFan: {
+            auto* lamp = BlockOf<voltmdls::LampBlock>(*cell);
+            if (!lamp) {
+                break;
+            }
+            cell->MExNormalData();
+            if (cell->modelId == kModelBell) {
+                if (auto* bell = BlockOf<voltmdls::BellBlock>(*cell)) {
+                    bell->ringing = 0;
+                }
+            } else if (cell->modelId == kModelFan) {
+                if (auto* fan = BlockOf<voltmdls::FanBlock>(*cell)) {
+                    fan->running = 0;
+                }
+            }
+            lamp->resistance = lamp->voltage * lamp->voltage / lamp->power;
+            if (cell->modelId != kModelLamp) {
+                lamp->ratedCurrent = lamp->voltage / lamp->resistance;
+            }
+            cell->MExUnNormalData();
+            if (cell->modelId == kModelBell) {
+                cell->draw.StateWord() = kNormalStateMarker;
+            }
+            break;
+        }
+        case kModelFuse:
+            if (auto* fuse = BlockOf<voltmdls::FuseBlock>(*cell)) {
+                fuse->resistance = kFuseIntact;
+                cell->draw.StateWord() = kNormalStateMarker;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void CElnNetwork::ResetDiodes() {
+    for (int k = 0; k < circuit.GetSize(); ++k) {
+        CCompCell* cell = circuit.CellAt(k);
+        if (cell && cell->modelId == kModelDiode) {
+            if (auto* d = BlockOf<voltmdls::DiodeBlock>(*cell)) {
+                d->conducting = 0;
+            }
+        }
+    }
+}
+
+void CElnNetwork::ReverseBranch(const CCircBranch& branch) {
+    const CElnArray cells = branch.AllCells();
+    for (int k = 0; k < cells.GetSize(); ++k) {
+        ReverseByName(cells.CellAt(k)->Name());
+    }
+}
+
+bool CElnNetwork::HoldsOpenSwitch(const CCircBranch& branch) {
+    for (int k = 0; k < branch.Passive.GetSize(); ++k) {
+        for (const std::string& member : MemberNames(branch.Passive.CellAt(k)->Name())) {
+            CCompCell* cell = NoShrtCircCopy.GetCell(member);
+            if (cell && cell->modelId == kModelSwitch) {
+                auto* s = BlockOf<voltmdls::SwitchBlock>(*cell);
+                if (s && s->closed == 0) {
+                    return true;
+                }
+            }
+        }
+    }
+    return false;
+}
+
+bool CElnNetwork::BranchIsOpen(const CCircBranch& branch) {
+    // A group is open when a series item is open or every parallel
+    // alternative is.
+    std::function<bool(const NameTree&)> open = [&](const NameTree& tree) {
+        if (tree.op == 0) {
+            CCompCell* cell = NoShrtCircCopy.GetCell(tree.name);
+            if (!cell || cell->modelId != kModelSwitch) {
+                return false;
+            }
+            auto* s = BlockOf<voltmdls::SwitchBlock>(*cell);
+            return s && s->closed == 0;
+        }
+        bool any = false;
+        bool all = true;
+        for (const NameTree& item : tree.items) {
+            const bool itemOpen = open(item);
+            any = any || itemOpen;
+            all = all && itemOpen;
+        }
+        return tree.op == '+' ? any : all;
+    };
+    for (int k = 0; k < branch.Passive.GetSize(); ++k) {
+        NameTree tree;
+        if (ParseCompositeName(branch.Passive.CellAt(k)->Name(), tree) && open(tree)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// ---- passes and attempts ----
+
+int CElnNetwork::RepeatBound() const {
+    // Every repetition that can lead anywhere changes the state of at least
+    // one component for good (a burnt load, a diode switching), so twice the
+    // number of cells, plus a margin for the smallest circuits, is plenty.
+    return 2 * circuit.GetSize() + 4;
+}
+
+void CElnNetwork::FailAnalysis() {
+    anlz.pass = 3;
+    if (mainFrame) {
+        mainFrame->ShowReport(true);
+    }
+}
+
+int CElnNetwork::RepeatAttempts() {
+    const int bound = RepeatBound();
+    for (int attempt = 1;; ++attempt) {
+        const int r = DoAnlz();
+        if (r != 4) {
+            return r;
+        }
+        if (attempt >= bound) {
+            Report(CResVwMsg::kError, kBoundReached);
+            voltaria::platform::ShowMessage(CircuitString(kStrCannotProcess));
+            return 0;
+        }
+    }
+}
+
+void CElnNetwork::RunAnalysis() {
+    ResetDiodes();
+    anlz.pass = 1;
+    anlz.changed = 0;
+    if (RepeatAttempts() == 0) {
+        FailAnalysis();
+        return;
+    }
+    if (anlz.changed == 1) {
+        anlz.pass = 2;
+        if (RepeatAttempts() == 0) {
+            FailAnalysis();
+            return;
+        }
+        anlz.pass = 1;
+    }
+}
+
+int CElnNetwork::DoAnlz() {
+    Trace(0, "Start DoAnlz!");
+    const int bound = RepeatBound();
+    for (int attempt = 1;; ++attempt) {
+        ResetCells();
+        branches.DeleteAll(0);
+        nodes.DeleteAll(0);
+        for (CMatrix* m : {&A, &Y_n, &J_n, &V_n, &V_b, &spare}) {
+            m->SetSize(0, 0);
+        }
+
+        int r = 0;
+        bool reported = false; // ended before solving: no message box
+        {
+            AllocationCheck check;
+            circuit.Copy(true, workingCopy);
+            workingCopy.ContractShorts(nullptr, 5);
+            int code = 2;
+            CCircNode* reference = MergeGrounds(code);
+            if (!reference && code == 1) {
+                Report(CResVwMsg::kError, "Error: not connected Ground point found!");
+                reported = true;
+            } else {
+                workingCopy.Copy(true, NoShrtCircCopy);
+                if (CheckSingleCircuit() != 1) {
+                    reported = true;
+                } else {
+                    // Each series pass that merges removes cells, so the
+                    // number of cells bounds the repetitions.
+                    for (int previous = -1, rounds = workingCopy.GetSize() + 1; rounds > 0;
+                         --rounds) {
+                        MergeParallel();
+                        const int k = MergeSeries();
+                        if (k < 1 || k == previous) {
+                            break;
+                        }
+                        previous = k;
+                    }
+                    if (anlz.status == 0) {
+                        reported = true;
+                    }
+                }
+            }
+            if (reported) {
+                delete reference;
+            } else {
+                if (reference) {
+                    nodes.Add(reference);
+                }
+                r = NodalSolve();
+            }
+            workingCopy.DeleteAll(0);
+            NoShrtCircCopy.DeleteAll(0);
+            absorbed.DeleteAll(0);
+            if (!check.Finish()) {
+                voltaria::platform::ShowMessage("Allocation problems during DOAnlz!");
+            }
+        }
+        if (reported) {
+            return 0;
+        }
+        if (r == 2) {
+            if (attempt < bound) {
+                continue;
+            }
+            Report(CResVwMsg::kError, kBoundReached);
+            r = 0;
+        }
+        if (r != 0) {
+            if (mainFrame) {
+                mainFrame->CloseReportWindow();
+            }
+            return r;
+        }
+        voltaria::platform::ShowMessage(CircuitString(kStrCannotProcess));
+        return 0;
+    }
+}
+
+// ---- the nodal solution ----
+
+CCompCell* CElnNetwork::PlaceTempGround(CElnArray& cells) {
+    std::vector<VPoint> diodes;
+    std::vector<VPoint> high;
+    std::vector<VPoint> low;
+    for (int k = 0; k < cells.GetSize(); ++k) {
+        CCompCell* cell = cells.CellAt(k);
+        if (!cell) {
+            continue;
+        }
+        if (cell->modelId == kModelDiode) {
+            diodes.push_back(cell->draw.points[1]);
+            continue;
+        }
+        CElnArray lists[5];
+        cells.Neighbours(*cell, lists);
+        for (int j = 0; j < 2; ++j) {
+            const VPoint p = cell->draw.points[j];
+            if (p.x == kIntMax) {
+                continue;
+            }
+            (lists[j].GetSize() >= 2 ? high : low).push_back(p);
+        }
+    }
+    const VPoint* chosen = !diodes.empty() ? &diodes.front()
+                           : !high.empty() ? &high.front()
+                           : !low.empty()  ? &low.front()
+                                           : nullptr;
+    if (!chosen) {
+        return nullptr;
+    }
+    auto* ground = new CCompCell(kModelGround);
+    ground->draw.points[0] = *chosen;
+    for (int j = 1; j < 5; ++j) {
+        ground->draw.points[j] = VPoint{kIntMax, kIntMax};
+    }
+    ground->SetName("");
+    cells.Add(ground);
+    nodes.Add(new CCircNode(0, chosen->x, chosen->y));
+    return ground;
+}
+
+int CElnNetwork::BranchValues(CCircBranch& branch) {
+    branch.Y = CCmplx();
+    branch.E = CCmplx();
+    branch.YE = CCmplx();
+    branch.J = CCmplx();
+    branch.YJ = CCmplx();
+    for (int k = 0; k < branch.Passive.GetSize(); ++k) {
+        branch.Y += branch.Passive.CellAt(k)->CompositeValue(700, *this);
+    }
+    for (int k = 0; k < branch.VSources.GetSize(); ++k) {
+        std::unique_ptr<CCompCell> combined;
+        branch.E += branch.VSources.CellAt(k)->CompositeValue(701, *this, &combined);
+        const CCmplx z = combined->MExGetCompValue(700, &anlz);
+        branch.YE += z;
+        branch.Y += z;
+    }
+    if (branch.YE.Abs() > kSmallestNormal) {
+        branch.YE.Invert();
+    }
+    if (branches.GetSize() < 2) {
+        // A single loop: current sources become Thevenin sources in series.
+        for (int k = 0; k < branch.CSources.GetSize(); ++k) {
+            std::unique_ptr<CCompCell> combined;
+            const CCmplx j = branch.CSources.CellAt(k)->CompositeValue(702, *this, &combined);
+            const CCmplx z = combined->MExGetCompValue(700, &anlz);
+            branch.E += j * z;
+            branch.Y += z;
+            branch.YJ += z;
+        }
+        branch.Y.Invert();
+        if (branch.YJ.Abs() != 0.0) {
+            branch.YJ.Invert();
+        }
+    } else {
+        // Current sources stay Norton sources across the branch.
+        branch.Y.Invert();
+        for (int k = 0; k < branch.CSources.GetSize(); ++k) {
+            std::unique_ptr<CCompCell> combined;
+            branch.J += branch.CSources.CellAt(k)->CompositeValue(702, *this, &combined);
+            const CCmplx y = Inverse(combined->MExGetCompValue(700, &anlz));
+            branch.YJ += y;
+            branch.Y += y;
+        }
+    }
+    for (const CCmplx& value : {branch.Y, branch.E, branch.YE, branch.J, branch.YJ}) {
+        if (IsNaN(value)) {
+            return 0; // a combination failed and has been reported
+        }
+    }
+    return 1;
+}
+
+void CElnNetwork::CorrectSourceCurrents(CMatrix& I_bY, const CMatrix& J_b) {
+    const int b = I_bY.Rows();
+    for (int k = 1; k <= b; ++k) {
+        auto* branch = static_cast<CCircBranch*>(branches.GetAt(k - 1));
+        bool source = false;
+        for (int c = 0; c < branch->VSources.GetSize(); ++c) {
+            source = source || branch->VSources.CellAt(c)->OnePortType() == kPortVoltageSource;
+        }
+        if (!source || branch->Y.re < 1e9 || HoldsOpenSwitch(*branch)) {
+            continue;
+        }
+        const int m = branch->node1 != 0 ? branch->node1 : branch->node2;
+        if (m < 1 || m > A.Rows()) {
+            continue;
+        }
+        // The current the other branches carry away from node m (their
+        // source currents included): what the ideal source must deliver.
+        double others = 0.0;
+        for (int i = 1; i <= b; ++i) {
+            if (i != k) {
+                others += A(m, i).re * (I_bY(i, 1).re - J_b(i, 1).re);
+            }
+        }
+        const double exact = J_b(k, 1).re - A(m, k).re * others;
+        const double s = std::abs(exact);
+        double& current = I_bY(k, 1).re;
+        if (std::abs(current) == s) {
+            continue;
+        }
+        if (exact >= 0.0) {
+            current = s;
+        } else {
+            current = -s;
+        }
+    }
+}
+
+int CElnNetwork::NodalSolve() {
+    CElnArray X;
+    workingCopy.Copy(false, X);
+    CElnArray used;
+    std::unique_ptr<CCompCell> tempGround;
+    if (nodes.IsEmpty()) {
+        tempGround.reset(PlaceTempGround(X));
+        if (!tempGround) {
+            return 0;
+        }
+    }
+    // Without a ground of its own a failure may be retried; with one it
+    // cannot change.
+    auto fail = [&](int r) {
+        return tempGround ? r : (r == 2 ? 0 : r);
+    };
+
+    ChainBranches(X, used);
+    if (tempGround) {
+        used.Add(tempGround.get());
+    }
+    RemoveUsed(X, used);
+
+    for (int k = 0; k < X.GetSize(); ++k) {
+        CCompCell* cell = X.CellAt(k);
+        if (!cell) {
+            continue;
+        }
+        if (cell->IsSelfShorted()) {
+            if (cell->MExHaveProperty(kPropertySource)) {
+                branches.Add(BranchOf(cell));
+            }
+            used.Add(cell);
+            continue;
+        }
+        const unsigned t = cell->OnePortType();
+        if (t == kPortGround || t == kPortVoltageSource || t == kPortCurrentSource) {
+            continue;
+        }
+        branches.Add(BranchOf(cell));
+        used.Add(cell);
+    }
+    RemoveUsed(X, used);
+
+    // A current source across a plain branch joins it.
+    for (int k = 0; k < branches.GetSize(); ++k) {
+        auto* branch = static_cast<CCircBranch*>(branches.GetAt(k));
+        // A branch with a voltage source is not plain: its EMF would act on
+        // the current source's internal resistance too.
+        bool plain = branch->VSources.IsEmpty() && branch->CSources.IsEmpty();
+        for (int c = 0; c < branch->Passive.GetSize() && plain; ++c) {
+            for (const std::string& member : MemberNames(branch->Passive.CellAt(c)->Name())) {
+                const CCompCell* m = NoShrtCircCopy.GetCell(member);
+                const uint32_t id = m ? m->modelId : branch->Passive.CellAt(c)->modelId;
+                if (KeepsCurrentSourceOut(id)) {
+                    plain = false;
+                    break;
+                }
+            }
+        }
+        if (!plain) {
+            continue;
+        }
+        for (int c = 0; c < X.GetSize(); ++c) {
+            CCompCell* cell = X.CellAt(c);
+            if (!cell || used.Contains(cell) || cell->OnePortType() != kPortCurrentSource) {
+                continue;
+            }
+            const VPoint* ends = branch->BrCnctPnt;
+            const VPoint* t = cell->draw.points;
+            if ((Same(t[0], ends[0]) && Same(t[1], ends[1])) ||
+                (Same(t[0], ends[1]) && Same(t[1], ends[0]))) {
+                branch->AddCell(cell);
+                used.Add(cell);
+            }
+        }
+    }
+    RemoveUsed(X, used);
+
+    for (int k = 0; k < X.GetSize(); ++k) {
+        CCompCell* cell = X.CellAt(k);
+        const unsigned t = cell ? cell->OnePortType() : 0;
+        if (t == kPortVoltageSource || t == kPortCurrentSource) {
+            branches.Add(BranchOf(cell));
+        }
+    }
+
+    // Loops: branches that close on themselves, and a branch that is alone.
+    CElnArray loops;
+    for (int k = branches.GetSize() - 1; k >= 0; --k) {
+        auto* branch = static_cast<CCircBranch*>(branches.GetAt(k));
+        if (Same(branch->BrCnctPnt[0], branch->BrCnctPnt[1])) {
+            loops.InsertAt(0, branch);
+            branches.RemoveAt(k);
+        }
+    }
+    if (branches.GetSize() == 1) {
+        loops.InsertAt(0, branches.GetAt(0));
+        branches.RemoveAt(0);
+    }
+    // Whatever happens, the loop branches end in the branch list.
+    struct LoopKeeper {
+        CElnArray& loops;
+        CElnArray& branches;
+        ~LoopKeeper() {
+            for (CObject* loop : loops) {
+                if (!branches.Contains(loop)) {
+                    branches.Add(loop);
+                }
+            }
+        }
+    } keeper{loops, branches};
+
+    const int b = branches.GetSize();
+    if (b > 1) {
+        CreateNodes();
+    }
+    const int n = nodes.GetSize();
+    CMatrix J_b(b, 1), E_src(b, 1), Y_b(b, b), V_bY(b, 1), I_bY(b, 1);
+    V_b.SetSize(b, 1);
+    spare.SetSize(b, 1);
+    A.SetSize(n - 1, b);
+    Y_n.SetSize(n - 1, n - 1);
+    J_n.SetSize(n - 1, 1);
+    V_n.SetSize(n - 1, 1);
+
+    if (b >= 2) {
+        auto valid = [&](int node) { return node >= 0 && node <= n - 1; };
+        for (int k = 1; k <= b; ++k) {
+            auto* branch = static_cast<CCircBranch*>(branches.GetAt(k - 1));
+            if (!Orient(*branch, b) || !valid(branch->node1) || !valid(branch->node2)) {
+                return 0;
+            }
+            const int p = branch->node1;
+            const int q = branch->node2;
+            if (p != 0) {
+                A(p, k) = CCmplx(1.0, 0.0);
+            }
+            if (q != 0) {
+                A(q, k) = CCmplx(-1.0, 0.0);
+            }
+            if (!BranchValues(*branch)) {
+                return 0;
+            }
+            E_src(k, 1) = branch->E;
+            J_b(k, 1) = branch->J;
+            // Every branch stamps its own admittance. A controlled branch
+            // would use its controlling branch's nodes, but no model of the
+            // library is controlled, so it controls itself; a branch whose
+            // chain stopped at a current source is an ordinary admittance in
+            // series with that source's branch.
+            const CCmplx Y = branch->Y;
+            Y_b(k, k) = Y;
+            const CCmplx minus = CCmplx() - Y;
+            if (p != 0) {
+                Y_n(p, p) += Y;
+            }
+            if (p != 0 && q != 0) {
+                Y_n(p, q) += minus;
+                Y_n(q, p) += minus;
+            }
+            if (q != 0) {
+                Y_n(q, q) += Y;
+            }
+            const CCmplx t = Y * branch->E;
+            if (p != 0) {
+                J_n(p, 1) += branch->J - t;
+            }
+            if (q != 0) {
+                J_n(q, 1) += CCmplx(-1.0, 0.0) * branch->J + t;
+            }
+        }
+        if (!Y_n.IsRegular()) {
+            return fail(2);
+        }
+        const CMatrix Y_n_rev = Y_n.rev();
+        V_n = Y_n_rev * J_n;
+        const CMatrix A_trans = A.Transpose();
+        V_b = A_trans * V_n;
+        V_bY = V_b + E_src;
+        I_bY = Y_b * V_bY;
+        const char* wide = "  %15.13LG   ";
+        Trace(2, "finaly Y_b_mtx = ", &Y_b, wide);
+        Trace(2, " Y_n_mtx = ", &Y_n, wide);
+        Trace(2, " Y_n_rev = ", &Y_n_rev, wide);
+        Trace(2, " J_n_vct = ", &J_n, wide);
+        Trace(2, " V_n_vct = Y_n_rev * J_n_vct = ", &V_n, wide);
+        Trace(2, " A_trans = ", &A_trans, "  %3.1LG   ");
+        Trace(2, " V_b_Cmpz_vct = A_trans * V_n_vct ", &V_b, wide);
+        Trace(2, " E_src_vct = ", &E_src, wide);
+        Trace(2, " V_bY_vct = V_b_Cmpz_vct + E_src_vct =", &V_bY, wide);
+        Trace(2, "I_bY_vct = Y_b_mtx * V_bY_vct");
+        CorrectSourceCurrents(I_bY, J_b);
+
+        for (int k = 1; k <= b; ++k) {
+            auto* branch = static_cast<CCircBranch*>(branches.GetAt(k - 1));
+            branch->I = I_bY(k, 1);
+            if (!(branch->I.re >= 0.0)) {
+                ReverseBranch(*branch);
+                branch->I *= CCmplx(-1.0, 0.0);
+            }
+            const int r = DistributeBranch(*branch);
+            if (r != 1) {
+                return fail(r);
+            }
+        }
+    }
+
+    for (int k = 0; k < loops.GetSize(); ++k) {
+        auto* branch = static_cast<CCircBranch*>(loops.GetAt(k));
+        const VPoint loopPoint = branch->BrCnctPnt[0];
+        std::vector<std::pair<CCompCell*, int>> moved;
+        const bool opened = Same(branch->BrCnctPnt[0], branch->BrCnctPnt[1]);
+        // A point no cell can lie on. It stays below INT_MAX, which marks an
+        // unused connection point: a loop on x = 0 or y = 0 would otherwise
+        // lose its terminal.
+        auto far = [](int32_t c) { return c >= 0 ? kIntMax - 1 - c : kIntMax - 1; };
+        const VPoint aux{far(loopPoint.x), far(loopPoint.y)};
+        if (opened) {
+            // Open the loop at its point so that the orientation walk has
+            // two ends to run between. The cut lies between two cells of the
+            // branch: every member of a composite (a parallel group) stays on
+            // its side of it.
+            std::vector<std::vector<std::pair<CCompCell*, int>>> touching;
+            const CElnArray cells = branch->AllCells();
+            for (int c = 0; c < cells.GetSize(); ++c) {
+                std::vector<std::pair<CCompCell*, int>> ends;
+                for (const std::string& member : MemberNames(cells.CellAt(c)->Name())) {
+                    CCompCell* m = NoShrtCircCopy.GetCell(member);
+                    for (int j = 0; m && j < 2; ++j) {
+                        if (Same(m->draw.points[j], loopPoint)) {
+                            ends.emplace_back(m, j);
+                            break;
+                        }
+                    }
+                }
+                if (!ends.empty()) {
+                    touching.push_back(std::move(ends));
+                }
+            }
+            for (size_t c = 0; c + 1 < touching.size(); ++c) {
+                for (const auto& end : touching[c]) {
+                    end.first->draw.points[end.second] = aux;
+                    moved.push_back(end);
+                }
+            }
+            branch->BrCnctPnt[1] = aux;
+        }
+        auto close = [&] {
+            for (const auto& [cell, j] : moved) {
+                cell->draw.points[j] = loopPoint;
+            }
+            if (opened) {
+                for (VPoint& end : branch->BrCnctPnt) {
+                    if (Same(end, aux)) {
+                        end = loopPoint;
+                    }
+                }
+            }
+        };
+        if (!Orient(*branch, 1)) {
+            close();
+            return 0;
+        }
+        if (!BranchValues(*branch)) {
+            close();
+            return 0;
+        }
+        branch->I = branch->E * branch->Y;
+        if (!(branch->I.re >= 0.0)) {
+            ReverseBranch(*branch);
+            branch->I *= CCmplx(-1.0, 0.0);
+        }
+        const int r = DistributeBranch(*branch);
+        close();
+        branches.Add(branch);
+        if (r != 1) {
+            return fail(r);
+        }
+    }
+    return 1;
+}
+
+int CElnNetwork::DistributeBranch(const CCircBranch& branch) {
+    const CElnArray* lists[] = {&branch.Passive, &branch.VSources, &branch.CSources};
+    const unsigned roles[] = {700, 701, 702};
+    for (int l = 0; l < 3; ++l) {
+        for (int k = 0; k < lists[l]->GetSize(); ++k) {
+            const int r = lists[l]->CellAt(k)->Distribute(roles[l], branch, *this);
+            if (r != 1) {
+                return r;
+            }
+        }
+    }
+    return 1;
+}

@@ -1,0 +1,231 @@
+// Simulation runs: starting a circuit, and the graph sweeps it drives.
+#include "voltaria/circuit/elnnetwork.h"
+
+#include "voltaria/circuit/circuitstrings.h"
+#include "voltaria/circuit/resvwmsg.h"
+#include "voltaria/platform/messages.h"
+
+#include <cmath>
+#include <cstdio>
+
+using namespace voltaria::circuit;
+
+void CElnNetwork::ClearMessages() {
+    if (messages) {
+        messages->DeleteAll(0);
+    }
+    if (mainFrame) {
+        mainFrame->ShowReport(false);
+    }
+}
+
+void CElnNetwork::RunCircuit(const CircuitRunInfo& info) {
+    int mouseMode = 0;
+    if (mainFrame) {
+        if (mainFrame->ComponentTool() > 600) {
+            mainFrame->SetComponentTool(600);
+        }
+        mainFrame->ShowFloatingBars(false);
+        VSize grab{0, 0};
+        if (mainFrame->CurrentCircuitWindow(&grab)) {
+            mainFrame->RestoreDragBackground();
+        }
+        mouseMode = mainFrame->MouseMode();
+        mainFrame->SetMouseMode(9);
+        mainFrame->BeginWaitCursor();
+    }
+
+    ClearMessages();
+    Report(CResVwMsg::kPlain, (info.caption.empty() ? info.controlName : info.caption) + " - " +
+                                  info.documentTitle);
+    Report(CResVwMsg::kPlain, "=========================");
+
+    std::vector<std::string> names;
+    std::vector<int> strings;
+    PreRunChecks(names, strings);
+    if (mainFrame) {
+        mainFrame->EndWaitCursor();
+    }
+
+    if (anlz.status == 1) {
+        RunGraphs(info.graphs, info.circuitId);
+    } else {
+        anlz.pass = 3;
+        for (size_t k = 0; k < names.size() && k < strings.size(); ++k) {
+            if (!circuit.GetCell(names[k])) {
+                continue; // the clean-up passes removed it
+            }
+            char name[64];
+            std::snprintf(name, sizeof name, "%3.3s", names[k].c_str());
+            Report(CResVwMsg::kError, std::string(name) + CircuitString(strings[k]));
+        }
+        if (mainFrame) {
+            mainFrame->ShowReport(true);
+        }
+    }
+
+    if (mainFrame) {
+        mainFrame->ShowFloatingBars(true);
+        mainFrame->SetMouseMode(mouseMode);
+    }
+}
+
+void CElnNetwork::RunGraphs(GraphProvider* graphs, int32_t circuitId) {
+    anlz.sweeping = 1;
+    ClearMessages();
+    if (mainFrame) {
+        mainFrame->BeginWaitCursor();
+    }
+    std::vector<GraphSweep*> swept;
+    if (graphs) {
+        for (GraphSweep* graph : graphs->GraphsSweptBy(circuitId)) {
+            if (graph && graph->xVariableSet == 1 && graph->x.fields.circuitId == circuitId) {
+                swept.push_back(graph);
+            }
+        }
+    }
+    for (int k = 0; k < circuit.GetSize(); ++k) {
+        if (CCompCell* cell = circuit.CellAt(k)) {
+            cell->MExNormalData();
+        }
+    }
+    if (swept.empty()) {
+        RunAnalysis();
+    } else {
+        for (GraphSweep* graph : swept) {
+            RunGraphLoop(*graph);
+        }
+    }
+    for (int k = 0; k < circuit.GetSize(); ++k) {
+        if (CCompCell* cell = circuit.CellAt(k)) {
+            cell->MExUnNormalData();
+        }
+    }
+    anlz.sweeping = 0;
+    if (mainFrame) {
+        mainFrame->EndWaitCursor();
+    }
+}
+
+namespace {
+
+// Sets a parameter given in the cell's display units and reads it back in
+// the units the cell holds at its present normalisation depth (base units
+// once normalised). The cell ends at the depth it had.
+double ThroughCell(CCompCell& cell, unsigned parameter, double value, _strAnlZ* anlz) {
+    const int depth = cell.normDepth;
+    for (int k = 0; k < depth; ++k) {
+        cell.MExUnNormalData();
+    }
+    cell.MExSetCompValue(parameter, CCmplx(value, 0.0), anlz);
+    for (int k = 0; k < depth; ++k) {
+        cell.MExNormalData();
+    }
+    return cell.MExGetCompValue(parameter, anlz).re;
+}
+
+void ClearPoints(GraphSweep& graph) {
+    for (GraphVariable& y : graph.y) {
+        y.points.clear();
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A curve's value at one point. The measured quantities (current, voltage,
+// power) are the cell's own results, as the table columns show them: asked of
+// the model by their context id, a resistor would answer its resistance.
+double MeasuredValue(CCompCell& cell, unsigned quantity, _strAnlZ* anlz) {
+    switch (quantity) {
+    case 5501:
+        return cell.current.re;
+    case 5502:
+        return cell.voltage.re;
+    case 5503:
+        return (cell.current * cell.voltage).re;
+    default:
+        return cell.MExGetCompValue(quantity, anlz).re;
+    }
+}
+
+} // namespace
+
+void CElnNetwork::RunGraphLoop(GraphSweep& graph) {
+    const _strGrphDefaults& range = graph.x.fields.defaults;
+    const double start = range.start;
+    const double end = range.end;
+    const double step = range.step;
+
+    // A range that cannot be swept is refused before anything is touched.
+    const double span = end - start;
+    const bool finite = std::isfinite(start) && std::isfinite(end) && std::isfinite(step);
+    if (!finite || step == 0.0 || (span != 0.0 && (span < 0.0) != (step < 0.0))) {
+        Report(CResVwMsg::kError, "RunGraphLoop: invalid sweep range (the step must not be 0 "
+                                  "and must lead from the start to the end)!");
+        ClearPoints(graph);
+        if (mainFrame) {
+            mainFrame->ShowReport(true);
+        }
+        return;
+    }
+    const double points = span / step + 1.0;
+    if (!(points <= kMaxSweepPoints)) {
+        Report(CResVwMsg::kError, "RunGraphLoop: too many sweep points (at most " +
+                                      std::to_string(kMaxSweepPoints) + ")!");
+        ClearPoints(graph);
+        if (mainFrame) {
+            mainFrame->ShowReport(true);
+        }
+        return;
+    }
+    const int count = static_cast<int>(std::trunc(points));
+    for (GraphVariable& y : graph.y) {
+        y.points.assign(static_cast<size_t>(count), GraphPoint{});
+    }
+
+    CCompCell* xCell = circuit.FindById(graph.x.fields.componentId);
+    if (!xCell) {
+        voltaria::platform::ShowMessage("RunGraphLoop: X Component not found!");
+        return;
+    }
+    CCompCell* yCells[3] = {};
+    for (int c = 0; c < 3; ++c) {
+        if (graph.y[c].fields.circuitId == -1) {
+            continue;
+        }
+        yCells[c] = circuit.FindById(graph.y[c].fields.componentId);
+        if (!yCells[c]) {
+            voltaria::platform::ShowMessage("RunGraphLoop: Y" + std::to_string(c + 1) +
+                                            " Component not found!");
+            return;
+        }
+    }
+
+    const auto parameter = static_cast<unsigned>(graph.x.fields.quantityId);
+    const double baseStart = ThroughCell(*xCell, parameter, start, &anlz);
+    const double baseEnd = ThroughCell(*xCell, parameter, end, &anlz);
+    const double baseStep = ThroughCell(*xCell, parameter, step, &anlz);
+    if (!(baseStart < baseEnd)) {
+        ClearPoints(graph);
+        return;
+    }
+
+    // The model gets base units; the graph's mapping gets the display units
+    // of the range.
+    double x = baseStart;
+    double shown = start;
+    for (int k = 0; k < count; ++k, x += baseStep, shown += step) {
+        xCell->MExSetCompValue(parameter, CCmplx(x, 0.0), &anlz);
+        RunAnalysis();
+        for (int c = 0; c < 3; ++c) {
+            if (!yCells[c]) {
+                continue;
+            }
+            const auto quantity = static_cast<unsigned>(graph.y[c].fields.quantityId);
+            const double y = MeasuredValue(*yCells[c], quantity, &anlz);
+            graph.y[c].points[static_cast<size_t>(k)] = graph.mapping.Map(shown, y);
+        }
+    }
+}
