@@ -5,6 +5,7 @@
 #include "blocks_sources.h"
 #include "valuetext.h"
 
+#include "modelcell.h"
 #include "testsupport/testenv.h"
 #include "voltmdls/mex.h"
 
@@ -14,29 +15,10 @@
 
 namespace {
 
+using modeltest::Bytes;
+using modeltest::ModelCell;
+
 using namespace voltmdls;
-
-// A cell of one model with its data block, as the simulator makes it.
-class ModelCell {
-public:
-    explicit ModelCell(unsigned modelId) : index(MExGetModelIDX(modelId)) {
-        cell.modelId = modelId;
-        cell.modelIdx = index;
-        block.assign(MExGetMdlDataSize(index), 0xCD);
-        cell.data = block.empty() ? nullptr : block.data();
-        MExResetData(index, &cell);
-    }
-    template <class Block> Block& Data() { return *reinterpret_cast<Block*>(block.data()); }
-    std::string ValStr(int width = 8, int precision = 3) {
-        char text[kValueTextMax];
-        MExGetValStr(index, width, precision, text, &cell);
-        return text;
-    }
-
-    int index;
-    CCompCellCore cell;
-    std::vector<unsigned char> block;
-};
 
 TEST(ValueTextMarks, InfinityAndZeroStandInForTheNumber) {
     struct Case {

@@ -2,6 +2,7 @@
 #include "diode.h"
 #include "valuetext.h"
 
+#include "modelcell.h"
 #include "testsupport/testenv.h"
 #include "voltmdls/mex.h"
 
@@ -19,32 +20,7 @@ using voltmdls::IsFailedCombination;
 using voltmdls::PseudoImpedanceBlock;
 using voltmdls::PseudoSourceBlock;
 
-// A cell of one model with its own data block, filled by the model's reset
-// as the simulator does when a component is placed.
-class ModelCell {
-public:
-    explicit ModelCell(unsigned modelId) {
-        cell.modelId = modelId;
-        cell.modelIdx = MExGetModelIDX(modelId);
-        bytes.assign(MExGetMdlDataSize(cell.modelIdx), 0xA5);
-        cell.data = bytes.empty() ? nullptr : bytes.data();
-        MExResetData(cell.modelIdx, &cell);
-    }
-    ModelCell(const ModelCell&) = delete;
-    ModelCell& operator=(const ModelCell&) = delete;
-
-    int Index() const { return cell.modelIdx; }
-    template <class Block> Block& As() { return *reinterpret_cast<Block*>(bytes.data()); }
-    CCmplx Value(unsigned valueId) { return MExGetCompValue(Index(), valueId, &cell, nullptr); }
-    std::string ValStr(int width = 8, int precision = 3) {
-        char buffer[voltmdls::kValueTextMax] = "untouched";
-        MExGetValStr(Index(), width, precision, buffer, &cell);
-        return buffer;
-    }
-
-    CCompCellCore cell;
-    std::vector<unsigned char> bytes;
-};
+using modeltest::ModelCell;
 
 template <class T> T ReadAt(const std::vector<unsigned char>& bytes, size_t offset) {
     T value;
@@ -64,11 +40,11 @@ protected:
 };
 
 TEST_F(DiodeTest, ANewDiodeIsIdealAndBlocking) {
-    ASSERT_EQ(diode.bytes.size(), 24u);
-    EXPECT_EQ(ReadAt<double>(diode.bytes, 0), 1e-11);
-    EXPECT_EQ(ReadAt<double>(diode.bytes, 8), 1e-11);
-    EXPECT_EQ(ReadAt<int32_t>(diode.bytes, 16), 0);
-    EXPECT_EQ(ReadAt<int32_t>(diode.bytes, 20), 1);
+    ASSERT_EQ(diode.block.size(), 24u);
+    EXPECT_EQ(ReadAt<double>(diode.block, 0), 1e-11);
+    EXPECT_EQ(ReadAt<double>(diode.block, 8), 1e-11);
+    EXPECT_EQ(ReadAt<int32_t>(diode.block, 16), 0);
+    EXPECT_EQ(ReadAt<int32_t>(diode.block, 20), 1);
     EXPECT_EQ(diode.ValStr(), "Rf->0, Vd ->0");
     EXPECT_EQ(MExCheckData(diode.Index(), &diode.cell), 1);
 }
@@ -187,7 +163,7 @@ protected:
 TEST_F(PseudoTest, BlocksResetToZero) {
     for (unsigned id : {700u, 701u, 702u}) {
         ModelCell c(id);
-        EXPECT_EQ(c.bytes, std::vector<unsigned char>(c.bytes.size(), 0)) << id;
+        EXPECT_EQ(c.block, std::vector<unsigned char>(c.block.size(), 0)) << id;
         EXPECT_EQ(c.cell.sign, 1);
     }
     for (unsigned id : {703u, 704u, 705u}) {

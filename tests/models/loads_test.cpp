@@ -4,6 +4,7 @@
 #include "registry.h"
 #include "valuetext.h"
 
+#include "modelcell.h"
 #include "testsupport/testenv.h"
 #include "voltmdls/mex.h"
 
@@ -15,6 +16,9 @@
 
 namespace {
 
+using modeltest::Bytes;
+using modeltest::ModelCell;
+
 using voltmdls::BellBlock;
 using voltmdls::FanBlock;
 using voltmdls::FuseBlock;
@@ -24,67 +28,6 @@ using voltmdls::SetUnitField;
 using voltmdls::SwitchBlock;
 
 constexpr int32_t kNormal = 0x7FFFFFFE;
-
-// A cell of one model with its own data block, filled by the model's reset
-// as the simulator does when a component is placed.
-class ModelCell {
-public:
-    explicit ModelCell(unsigned modelId) {
-        cell.modelId = modelId;
-        cell.modelIdx = MExGetModelIDX(modelId);
-        // Garbage first: the reset must write every byte of the block.
-        bytes.assign(MExGetMdlDataSize(cell.modelIdx), 0xA5);
-        cell.data = bytes.data();
-        cell.draw.StateWord() = 12345;
-        MExResetData(cell.modelIdx, &cell);
-    }
-    ModelCell(const ModelCell&) = delete;
-    ModelCell& operator=(const ModelCell&) = delete;
-
-    int Index() const { return cell.modelIdx; }
-    template <class Block> Block& As() { return *reinterpret_cast<Block*>(bytes.data()); }
-    LampBlock& Lamp() { return As<LampBlock>(); }
-    CCmplx Value(unsigned valueId) { return MExGetCompValue(Index(), valueId, &cell, nullptr); }
-    void Set(unsigned valueId, double value) {
-        MExSetCompValue(Index(), valueId, CCmplx(value, 0.0), &cell, nullptr);
-    }
-    std::string ValStr(int width = 6, int precision = 2) {
-        char buffer[voltmdls::kValueTextMax] = "untouched";
-        MExGetValStr(Index(), width, precision, buffer, &cell);
-        return buffer;
-    }
-    std::vector<unsigned> Quantities(int dataOnly) {
-        unsigned ids[30] = {};
-        int count = 30;
-        MExCxtGetArray(&cell, ids, &count, dataOnly);
-        return std::vector<unsigned>(ids, ids + count);
-    }
-    int StateWord() const { return cell.draw.StateWord(); }
-
-    CCompCellCore cell;
-    std::vector<unsigned char> bytes;
-};
-
-// Packs the expected bytes of a block field by field.
-class Bytes {
-public:
-    Bytes& Double(double v) { return Raw(&v, sizeof v); }
-    Bytes& Int(int32_t v) { return Raw(&v, sizeof v); }
-    Bytes& Text(const char* text) {
-        char field[6] = {};
-        std::strncpy(field, text, 5);
-        return Raw(field, sizeof field);
-    }
-    const std::vector<unsigned char>& Get() const { return bytes_; }
-
-private:
-    Bytes& Raw(const void* p, size_t n) {
-        const auto* b = static_cast<const unsigned char*>(p);
-        bytes_.insert(bytes_.end(), b, b + n);
-        return *this;
-    }
-    std::vector<unsigned char> bytes_;
-};
 
 template <class Model> Model& ModelOf(unsigned modelId) {
     return dynamic_cast<Model&>(Registry::Instance().At(MExGetModelIDX(modelId)));
@@ -120,8 +63,8 @@ TEST_F(LoadTest, NewBlocksByteForByte) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.model);
-        ModelCell m(c.model);
-        EXPECT_EQ(m.bytes, c.bytes);
+        ModelCell m(c.model, 12345);
+        EXPECT_EQ(m.block, c.bytes);
         EXPECT_EQ(m.StateWord(), c.stateWord);
         EXPECT_EQ(m.cell.sign, 1);
         EXPECT_EQ(m.cell.draw.flags, 0x03FF063Fu);
@@ -131,7 +74,7 @@ TEST_F(LoadTest, NewBlocksByteForByte) {
 
 TEST_F(LoadTest, LoadValuesTowardsTheNetwork) {
     for (unsigned model : {622u, 624u, 625u}) {
-        ModelCell m(model);
+        ModelCell m(model, 12345);
         EXPECT_EQ(m.Value(700).re, 25.0);
         EXPECT_EQ(m.Value(701).re, 5.0);
         EXPECT_EQ(m.Value(702).re, 0.0);
@@ -157,20 +100,20 @@ TEST_F(LoadTest, NormalisationConvertsEveryValueByItsUnit) {
     for (unsigned model : {622u, 624u, 625u}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(testing::Message() << model << " " << c.typed << " " << c.unit);
-            ModelCell m(model);
-            std::memcpy(m.bytes.data() + c.valueOffset, &c.typed, sizeof c.typed);
-            SetUnitField(reinterpret_cast<char*>(m.bytes.data() + c.unitOffset), c.unit);
-            const std::vector<unsigned char> typed = m.bytes;
+            ModelCell m(model, 12345);
+            std::memcpy(m.block.data() + c.valueOffset, &c.typed, sizeof c.typed);
+            SetUnitField(reinterpret_cast<char*>(m.block.data() + c.unitOffset), c.unit);
+            const std::vector<unsigned char> typed = m.block;
             double value = 0;
             for (int round = 0; round < 50; ++round) {
                 MExNormalData(m.Index(), &m.cell);
                 MExNormalData(m.Index(), &m.cell); // nested: no second conversion
-                std::memcpy(&value, m.bytes.data() + c.valueOffset, sizeof value);
+                std::memcpy(&value, m.block.data() + c.valueOffset, sizeof value);
                 ASSERT_DOUBLE_EQ(value, c.base);
                 MExUnNormalData(m.Index(), &m.cell);
                 MExUnNormalData(m.Index(), &m.cell);
                 // Back to the typed value exactly, however often.
-                ASSERT_EQ(m.bytes, typed);
+                ASSERT_EQ(m.block, typed);
             }
         }
     }
@@ -208,20 +151,20 @@ TEST_F(LoadTest, SetCompValueRecomputesFromTheNominalValues) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.model << " id " << c.valueId << " := " << c.value);
-        ModelCell m(c.model);
+        ModelCell m(c.model, 12345);
         if (std::strcmp(c.voltageUnit, "V") != 0) {
-            m.Lamp().voltage = 5000;
-            SetUnitField(m.Lamp().voltageUnit, c.voltageUnit);
+            m.As<LampBlock>().voltage = 5000;
+            SetUnitField(m.As<LampBlock>().voltageUnit, c.voltageUnit);
         }
         if (std::strcmp(c.resistanceUnit, "Ohm") != 0) {
-            m.Lamp().resistance = 0.025;
-            SetUnitField(m.Lamp().resistanceUnit, c.resistanceUnit);
+            m.As<LampBlock>().resistance = 0.025;
+            SetUnitField(m.As<LampBlock>().resistanceUnit, c.resistanceUnit);
         }
         m.Set(c.valueId, c.value);
-        EXPECT_DOUBLE_EQ(m.Lamp().voltage, c.voltage);
-        EXPECT_DOUBLE_EQ(m.Lamp().power, c.power);
-        EXPECT_DOUBLE_EQ(m.Lamp().resistance, c.resistance);
-        EXPECT_DOUBLE_EQ(m.Lamp().ratedCurrent, c.ratedCurrent);
+        EXPECT_DOUBLE_EQ(m.As<LampBlock>().voltage, c.voltage);
+        EXPECT_DOUBLE_EQ(m.As<LampBlock>().power, c.power);
+        EXPECT_DOUBLE_EQ(m.As<LampBlock>().resistance, c.resistance);
+        EXPECT_DOUBLE_EQ(m.As<LampBlock>().ratedCurrent, c.ratedCurrent);
         EXPECT_EQ(m.cell.normDepth, 0);
     }
 }
@@ -253,30 +196,30 @@ TEST_F(LoadTest, ValueTextsFollowTheShowFlags) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.model << " flags " << std::hex << c.flags);
-        ModelCell m(c.model);
+        ModelCell m(c.model, 12345);
         m.cell.draw.flags = c.flags;
-        m.Lamp().resistance = c.resistance;
+        m.As<LampBlock>().resistance = c.resistance;
         if (c.normalised) {
             MExNormalData(m.Index(), &m.cell);
         }
-        EXPECT_EQ(m.ValStr(), c.text);
+        EXPECT_EQ(m.ValStr(6, 2), c.text);
         char buffer[voltmdls::kValueTextMax];
         MExGetParamStr(m.Index(), 5500, 6, 2, "", buffer, &m.cell);
         EXPECT_EQ(std::string(buffer), c.text);
     }
 
     // Values in other units are shown as typed, inside an analysis too.
-    ModelCell bulb(622);
-    bulb.Lamp().power = 2;
-    SetUnitField(bulb.Lamp().powerUnit, "mW");
-    bulb.Lamp().ratedCurrent = 200;
-    SetUnitField(bulb.Lamp().currentUnit, "mA");
-    bulb.Lamp().resistance = 12.5;
-    SetUnitField(bulb.Lamp().resistanceUnit, "K");
+    ModelCell bulb(622, 12345);
+    bulb.As<LampBlock>().power = 2;
+    SetUnitField(bulb.As<LampBlock>().powerUnit, "mW");
+    bulb.As<LampBlock>().ratedCurrent = 200;
+    SetUnitField(bulb.As<LampBlock>().currentUnit, "mA");
+    bulb.As<LampBlock>().resistance = 12.5;
+    SetUnitField(bulb.As<LampBlock>().resistanceUnit, "K");
     const std::string typed = "  5.00 V,  2.00 mW,200.00 mA, 12.50 K";
-    EXPECT_EQ(bulb.ValStr(), typed);
+    EXPECT_EQ(bulb.ValStr(6, 2), typed);
     MExNormalData(bulb.Index(), &bulb.cell);
-    EXPECT_EQ(bulb.ValStr(), typed);
+    EXPECT_EQ(bulb.ValStr(6, 2), typed);
 }
 
 TEST_F(LoadTest, CheckDataLimitsInBaseUnits) {
@@ -297,10 +240,10 @@ TEST_F(LoadTest, CheckDataLimitsInBaseUnits) {
     };
     for (unsigned model : {622u, 624u, 625u}) {
         for (const Case& c : cases) {
-            ModelCell m(model);
-            std::memcpy(m.bytes.data() + c.offset, &c.value, sizeof c.value);
+            ModelCell m(model, 12345);
+            std::memcpy(m.block.data() + c.offset, &c.value, sizeof c.value);
             if (c.unit) {
-                SetUnitField(reinterpret_cast<char*>(m.bytes.data() + c.offset + 8), c.unit);
+                SetUnitField(reinterpret_cast<char*>(m.block.data() + c.offset + 8), c.unit);
             }
             EXPECT_EQ(MExCheckData(m.Index(), &m.cell), c.ok)
                 << model << " offset " << c.offset << " " << c.value;
@@ -310,7 +253,7 @@ TEST_F(LoadTest, CheckDataLimitsInBaseUnits) {
 
 TEST_F(LoadTest, QuantitiesOfLoads) {
     for (unsigned model : {622u, 624u, 625u, 626u}) {
-        ModelCell m(model);
+        ModelCell m(model, 12345);
         EXPECT_EQ(m.Quantities(0), (std::vector<unsigned>{5500, 5501, 5502})) << model;
         EXPECT_EQ(m.Quantities(1), std::vector<unsigned>{5500}) << model;
     }
@@ -354,8 +297,8 @@ TEST_F(BulbGlow, ColoursFollowTheCurrent) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "pass " << c.pass << " current " << c.current);
-        ModelCell bulb(622);
-        bulb.Lamp().resistance = c.resistance;
+        ModelCell bulb(622, 12345);
+        bulb.As<LampBlock>().resistance = c.resistance;
         const voltmdls::LampGlow g = Glow(bulb, c.pass, c.current);
         EXPECT_EQ(g.paint, c.paint);
         EXPECT_EQ(g.burnt, c.burnt);
@@ -368,18 +311,18 @@ TEST_F(BulbGlow, ColoursFollowTheCurrent) {
 }
 
 TEST_F(BulbGlow, RatingInOtherUnitsAndOtherLoads) {
-    ModelCell bulb(622);
-    bulb.Lamp().ratedCurrent = 200;
-    SetUnitField(bulb.Lamp().currentUnit, "mA");
+    ModelCell bulb(622, 12345);
+    bulb.As<LampBlock>().ratedCurrent = 200;
+    SetUnitField(bulb.As<LampBlock>().currentUnit, "mA");
     EXPECT_EQ(Glow(bulb, 1, 0.1).light, QColor(255, 127, 0));
     MExNormalData(bulb.Index(), &bulb.cell);
     EXPECT_EQ(Glow(bulb, 1, 0.1).light, QColor(255, 127, 0));
 
     // Bells and fans never glow, burnt out or not.
     for (unsigned model : {624u, 625u}) {
-        ModelCell m(model);
+        ModelCell m(model, 12345);
         EXPECT_FALSE(Glow(m, 1, 0.1).paint);
-        m.Lamp().resistance = 1e11;
+        m.As<LampBlock>().resistance = 1e11;
         EXPECT_FALSE(Glow(m, 1, 0.0).paint);
     }
 }
@@ -387,8 +330,8 @@ TEST_F(BulbGlow, RatingInOtherUnitsAndOtherLoads) {
 TEST_F(LoadTest, RestoringTheRatingAfterARun) {
     ModelCell bulb(622), bell(624), fan(625);
     for (ModelCell* m : {&bulb, &bell, &fan}) {
-        m->Lamp().resistance = 1e11; // burnt out during the run
-        m->Lamp().ratedCurrent = 0.5;
+        m->As<LampBlock>().resistance = 1e11; // burnt out during the run
+        m->As<LampBlock>().ratedCurrent = 0.5;
     }
     bell.As<BellBlock>().ringing = 1;
     bell.cell.draw.StateWord() = -1;
@@ -397,9 +340,9 @@ TEST_F(LoadTest, RestoringTheRatingAfterARun) {
 
     for (ModelCell* m : {&bulb, &bell, &fan}) {
         ModelOf<voltmdls::CLamp>(m->cell.modelId).RestoreRating(&m->cell);
-        EXPECT_EQ(m->Lamp().resistance, 25.0) << m->cell.modelId;
+        EXPECT_EQ(m->As<LampBlock>().resistance, 25.0) << m->cell.modelId;
         // The rated current is not touched.
-        EXPECT_EQ(m->Lamp().ratedCurrent, 0.5) << m->cell.modelId;
+        EXPECT_EQ(m->As<LampBlock>().ratedCurrent, 0.5) << m->cell.modelId;
     }
     EXPECT_EQ(bell.As<BellBlock>().ringing, 0);
     EXPECT_EQ(bell.StateWord(), kNormal);
@@ -407,32 +350,32 @@ TEST_F(LoadTest, RestoringTheRatingAfterARun) {
     EXPECT_EQ(fan.StateWord(), 77);
 
     // The result lands in the unit of the resistance.
-    bulb.Lamp().resistance = 1e11 / 1000;
-    SetUnitField(bulb.Lamp().resistanceUnit, "K");
+    bulb.As<LampBlock>().resistance = 1e11 / 1000;
+    SetUnitField(bulb.As<LampBlock>().resistanceUnit, "K");
     ModelOf<voltmdls::CLamp>(622).RestoreRating(&bulb.cell);
-    EXPECT_DOUBLE_EQ(bulb.Lamp().resistance, 0.025);
+    EXPECT_DOUBLE_EQ(bulb.As<LampBlock>().resistance, 0.025);
     EXPECT_EQ(bulb.cell.normDepth, 0);
 }
 
 TEST_F(LoadTest, ResetIdealOfTheBellSilencesItAndRecomputesItsRating) {
-    ModelCell bell(624);
-    bell.Lamp().voltage = 12;
-    bell.Lamp().power = 6;
-    bell.Lamp().resistance = 1e11;
+    ModelCell bell(624, 12345);
+    bell.As<LampBlock>().voltage = 12;
+    bell.As<LampBlock>().power = 6;
+    bell.As<LampBlock>().resistance = 1e11;
     bell.As<BellBlock>().ringing = 1;
     bell.cell.draw.StateWord() = -1;
     MExResetIdeal(bell.Index(), &bell.cell);
-    EXPECT_DOUBLE_EQ(bell.Lamp().resistance, 24.0);
-    EXPECT_DOUBLE_EQ(bell.Lamp().ratedCurrent, 0.5);
+    EXPECT_DOUBLE_EQ(bell.As<LampBlock>().resistance, 24.0);
+    EXPECT_DOUBLE_EQ(bell.As<LampBlock>().ratedCurrent, 0.5);
     EXPECT_EQ(bell.As<BellBlock>().ringing, 0);
     EXPECT_EQ(bell.StateWord(), kNormal);
 
     // Bulb and fan keep what they had.
     for (unsigned model : {622u, 625u}) {
-        ModelCell m(model);
-        m.Lamp().resistance = 1e11;
+        ModelCell m(model, 12345);
+        m.As<LampBlock>().resistance = 1e11;
         MExResetIdeal(m.Index(), &m.cell);
-        EXPECT_EQ(m.Lamp().resistance, 1e11) << model;
+        EXPECT_EQ(m.As<LampBlock>().resistance, 1e11) << model;
     }
 }
 
@@ -457,7 +400,7 @@ TEST_F(LoadTest, FanAnimationSpeedAndDirection) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "skip " << c.framesToSkip << " sign " << c.sign);
-        ModelCell fan(625);
+        ModelCell fan(625, 12345);
         FanBlock& f = fan.As<FanBlock>();
         f.framesToSkip = c.framesToSkip;
         f.skipCounter = c.framesToSkip; // the simulator sets both alike
@@ -474,7 +417,7 @@ TEST_F(LoadTest, FanAnimationSpeedAndDirection) {
     }
 
     // A frame index from a damaged file still names a frame.
-    ModelCell fan(625);
+    ModelCell fan(625, 12345);
     fan.As<FanBlock>().running = 1;
     fan.As<FanBlock>().frame = -7;
     EXPECT_EQ(ModelOf<voltmdls::CVent>(625).StepAnimation(&fan.cell), 5);
@@ -482,20 +425,20 @@ TEST_F(LoadTest, FanAnimationSpeedAndDirection) {
 }
 
 TEST_F(LoadTest, FuseValuesTextsAndMending) {
-    ModelCell fuse(626);
+    ModelCell fuse(626, 12345);
     EXPECT_EQ(fuse.Value(700).re, 0.001);
     EXPECT_EQ(fuse.Value(702).re, 0.5);
     EXPECT_EQ(fuse.Value(701).re, 0.0);
-    EXPECT_EQ(fuse.ValStr(), "  0.50 A");
+    EXPECT_EQ(fuse.ValStr(6, 2), "  0.50 A");
 
     FuseBlock& f = fuse.As<FuseBlock>();
     f.ratedCurrent = 250;
     SetUnitField(f.currentUnit, "mA");
-    EXPECT_EQ(fuse.ValStr(), "250.00 mA");
+    EXPECT_EQ(fuse.ValStr(6, 2), "250.00 mA");
     MExNormalData(fuse.Index(), &fuse.cell);
     EXPECT_EQ(f.ratedCurrent, 0.25);
     EXPECT_EQ(f.resistance, 0.001); // always in ohms
-    EXPECT_EQ(fuse.ValStr(), "250.00 mA");
+    EXPECT_EQ(fuse.ValStr(6, 2), "250.00 mA");
     MExUnNormalData(fuse.Index(), &fuse.cell);
     EXPECT_EQ(f.ratedCurrent, 250.0);
 
@@ -520,11 +463,11 @@ TEST_F(LoadTest, FuseValuesTextsAndMending) {
 TEST_F(LoadTest, SwitchValuesFollowItsState) {
     for (unsigned model : {621u, 623u}) {
         SCOPED_TRACE(model);
-        ModelCell sw(model);
+        ModelCell sw(model, 12345);
         for (unsigned id : {700u, 701u, 702u, 5507u}) {
             EXPECT_EQ(sw.Value(id).re, 1e11) << id;
         }
-        EXPECT_EQ(sw.ValStr(), "Off");
+        EXPECT_EQ(sw.ValStr(6, 2), "Off");
         struct Step {
             double value;
             int32_t closed;
@@ -536,7 +479,7 @@ TEST_F(LoadTest, SwitchValuesFollowItsState) {
             EXPECT_EQ(sw.As<SwitchBlock>().closed, s.closed) << s.value;
         }
         EXPECT_EQ(sw.Value(700).re, 1e-11);
-        EXPECT_EQ(sw.ValStr(), "On");
+        EXPECT_EQ(sw.ValStr(6, 2), "On");
         char buffer[voltmdls::kValueTextMax];
         MExGetParamStr(sw.Index(), 5507, 8, 2, "", buffer, &sw.cell);
         EXPECT_STREQ(buffer, "On");
@@ -548,7 +491,7 @@ TEST_F(LoadTest, SwitchValuesFollowItsState) {
 TEST_F(LoadTest, RightButtonTogglesSwitchAndPushButton) {
     for (unsigned model : {621u, 623u}) {
         SCOPED_TRACE(model);
-        ModelCell sw(model);
+        ModelCell sw(model, 12345);
         const struct {
             int32_t closed;
             int32_t stateWord;
@@ -564,7 +507,7 @@ TEST_F(LoadTest, RightButtonTogglesSwitchAndPushButton) {
 TEST_F(LoadTest, ResetIdealRestoresResistancesAndReleasesThePushButton) {
     for (unsigned model : {621u, 623u}) {
         SCOPED_TRACE(model);
-        ModelCell sw(model);
+        ModelCell sw(model, 12345);
         SwitchBlock& s = sw.As<SwitchBlock>();
         s.closedResistance = 3.0;
         s.openResistance = 4.0;

@@ -3,6 +3,7 @@
 #include "registry.h"
 #include "valuetext.h"
 
+#include "modelcell.h"
 #include "testsupport/testenv.h"
 #include "voltmdls/mex.h"
 
@@ -14,63 +15,12 @@
 
 namespace {
 
+using modeltest::Bytes;
+using modeltest::ModelCell;
+
 using voltmdls::CMeter;
 using voltmdls::MeterBlock;
 using voltmdls::Registry;
-
-// A cell of one model with its own data block, filled by the model's reset
-// as the simulator does when a component is placed.
-class ModelCell {
-public:
-    explicit ModelCell(unsigned modelId) {
-        cell.modelId = modelId;
-        cell.modelIdx = MExGetModelIDX(modelId);
-        // Garbage first: the reset must write every byte of the block.
-        bytes.assign(MExGetMdlDataSize(cell.modelIdx), 0xA5);
-        cell.data = bytes.data();
-        MExResetData(cell.modelIdx, &cell);
-    }
-    ModelCell(const ModelCell&) = delete;
-    ModelCell& operator=(const ModelCell&) = delete;
-
-    int Index() const { return cell.modelIdx; }
-    MeterBlock& Block() { return *reinterpret_cast<MeterBlock*>(bytes.data()); }
-    std::string ValStr(int width = 8, int precision = 3) {
-        char buffer[voltmdls::kValueTextMax] = "untouched";
-        MExGetValStr(Index(), width, precision, buffer, &cell);
-        return buffer;
-    }
-    std::string ParamStr(unsigned contextId, int width = 8, int precision = 3) {
-        char buffer[voltmdls::kValueTextMax] = "untouched";
-        MExGetParamStr(Index(), contextId, width, precision, "V", buffer, &cell);
-        return buffer;
-    }
-    CCmplx Value(unsigned valueId) { return MExGetCompValue(Index(), valueId, &cell, nullptr); }
-
-    CCompCellCore cell;
-    std::vector<unsigned char> bytes;
-};
-
-// Packs the expected bytes of a block field by field.
-class Bytes {
-public:
-    Bytes& Double(double v) { return Raw(&v, sizeof v); }
-    Bytes& Int(int32_t v) { return Raw(&v, sizeof v); }
-    Bytes& Text(const char* text) {
-        char field[6] = {};
-        std::strncpy(field, text, 5);
-        return Raw(field, sizeof field);
-    }
-    const std::vector<unsigned char>& Get() const { return bytes_; }
-
-private:
-    Bytes& Raw(const void* p, size_t n) {
-        const auto* b = static_cast<const unsigned char*>(p);
-        bytes_.insert(bytes_.end(), b, b + n);
-        return *this;
-    }
-    std::vector<unsigned char> bytes_;
-};
 
 CMeter& MeterModel(unsigned modelId) {
     return dynamic_cast<CMeter&>(Registry::Instance().At(MExGetModelIDX(modelId)));
@@ -84,16 +34,16 @@ using MeterTest = testsupport::RecordingTest;
 TEST_F(MeterTest, NewMetersAreIdealWithARangeOfTen) {
     ModelCell volt(686);
     ModelCell amp(687);
-    EXPECT_EQ(volt.bytes, Bytes().Double(1e10).Text("Ohm").Text("V").Int(1).Double(10.0).Get());
-    EXPECT_EQ(amp.bytes, Bytes().Double(1e-10).Text("Ohm").Text("A").Int(1).Double(10.0).Get());
+    EXPECT_EQ(volt.block, Bytes().Double(1e10).Text("Ohm").Text("V").Int(1).Double(10.0).Get());
+    EXPECT_EQ(amp.block, Bytes().Double(1e-10).Text("Ohm").Text("A").Int(1).Double(10.0).Get());
     for (ModelCell* m : {&volt, &amp}) {
         EXPECT_EQ(m->cell.sign, 1);
         EXPECT_EQ(m->cell.draw.flags, 0x03FF063Fu);
         EXPECT_EQ(MExCheckData(m->Index(), &m->cell), 1);
         EXPECT_EQ(m->Value(5515).re, 10.0);
         // The network asks for 700 and any other id gives the resistance too.
-        EXPECT_EQ(m->Value(700).re, m->Block().resistance);
-        EXPECT_EQ(m->Value(702).re, m->Block().resistance);
+        EXPECT_EQ(m->Value(700).re, m->As<MeterBlock>().resistance);
+        EXPECT_EQ(m->Value(702).re, m->As<MeterBlock>().resistance);
         EXPECT_EQ(m->Value(700).im, 0.0);
     }
 }
@@ -131,8 +81,8 @@ TEST_F(MeterTest, ReadingTexts) {
         SCOPED_TRACE(testing::Message() << c.model << " " << c.branchValue << " " << c.rangeUnit
                                         << (c.normalised ? " normalised" : ""));
         ModelCell m(c.model);
-        m.Block().range = c.range;
-        voltmdls::SetUnitField(m.Block().rangeUnit, c.rangeUnit);
+        m.As<MeterBlock>().range = c.range;
+        voltmdls::SetUnitField(m.As<MeterBlock>().rangeUnit, c.rangeUnit);
         m.cell.sign = c.sign;
         (c.model == 686 ? m.cell.voltage : m.cell.current) = CCmplx(c.branchValue, 0.0);
         if (c.normalised) {
@@ -174,8 +124,8 @@ TEST_F(MeterTest, ResistanceAndRangeTextsFollowTheShowFlags) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.model << " " << c.resistance << " " << c.unit);
         ModelCell m(c.model);
-        m.Block().resistance = c.resistance;
-        voltmdls::SetUnitField(m.Block().resistanceUnit, c.unit);
+        m.As<MeterBlock>().resistance = c.resistance;
+        voltmdls::SetUnitField(m.As<MeterBlock>().resistanceUnit, c.unit);
         if (c.normalised) {
             MExNormalData(m.Index(), &m.cell);
         }
@@ -185,8 +135,8 @@ TEST_F(MeterTest, ResistanceAndRangeTextsFollowTheShowFlags) {
     }
 
     ModelCell amp(687);
-    amp.Block().range = 50;
-    voltmdls::SetUnitField(amp.Block().rangeUnit, "mA");
+    amp.As<MeterBlock>().range = 50;
+    voltmdls::SetUnitField(amp.As<MeterBlock>().rangeUnit, "mA");
     EXPECT_EQ(amp.ParamStr(5515), "  50.000 mA");
     MExNormalData(amp.Index(), &amp.cell);
     EXPECT_EQ(amp.ParamStr(5515), "  50.000 mA");
@@ -223,10 +173,10 @@ TEST_F(MeterTest, QuantitiesFollowTheChangeFlags) {
 
 TEST_F(MeterTest, NormalisationConvertsResistanceAndRangeOnce) {
     ModelCell m(686);
-    m.Block().resistance = 4.7;
-    voltmdls::SetUnitField(m.Block().resistanceUnit, "K");
-    m.Block().range = 500;
-    voltmdls::SetUnitField(m.Block().rangeUnit, "mV");
+    m.As<MeterBlock>().resistance = 4.7;
+    voltmdls::SetUnitField(m.As<MeterBlock>().resistanceUnit, "K");
+    m.As<MeterBlock>().range = 500;
+    voltmdls::SetUnitField(m.As<MeterBlock>().rangeUnit, "mV");
     MExNormalData(m.Index(), &m.cell);
     MExNormalData(m.Index(), &m.cell);
     EXPECT_DOUBLE_EQ(m.Value(700).re, 4700.0);
@@ -244,10 +194,10 @@ TEST_F(MeterTest, SetCompValueWritesRangeOrResistance) {
     ModelCell m(687);
     MExSetCompValue(m.Index(), 5515, CCmplx(2.5, 7.0), &m.cell, nullptr);
     MExSetCompValue(m.Index(), 700, CCmplx(0.25, 0.0), &m.cell, nullptr);
-    EXPECT_EQ(m.Block().range, 2.5);
-    EXPECT_EQ(m.Block().resistance, 0.25);
+    EXPECT_EQ(m.As<MeterBlock>().range, 2.5);
+    EXPECT_EQ(m.As<MeterBlock>().resistance, 0.25);
     MExSetCompValue(m.Index(), 5502, CCmplx(0.5, 0.0), &m.cell, nullptr);
-    EXPECT_EQ(m.Block().resistance, 0.5);
+    EXPECT_EQ(m.As<MeterBlock>().resistance, 0.5);
 }
 
 TEST_F(MeterTest, ResetIdealPinsOnlyIdealMeters) {
@@ -265,12 +215,12 @@ TEST_F(MeterTest, ResetIdealPinsOnlyIdealMeters) {
     };
     for (const Case& c : cases) {
         ModelCell m(c.model);
-        m.Block().resistance = 3.3;
-        voltmdls::SetUnitField(m.Block().resistanceUnit, "K");
-        m.Block().ideal = c.ideal;
+        m.As<MeterBlock>().resistance = 3.3;
+        voltmdls::SetUnitField(m.As<MeterBlock>().resistanceUnit, "K");
+        m.As<MeterBlock>().ideal = c.ideal;
         MExResetIdeal(m.Index(), &m.cell);
-        EXPECT_EQ(m.Block().resistance, c.expected) << c.model << " ideal " << c.ideal;
-        EXPECT_STREQ(m.Block().resistanceUnit, c.expectedUnit);
+        EXPECT_EQ(m.As<MeterBlock>().resistance, c.expected) << c.model << " ideal " << c.ideal;
+        EXPECT_STREQ(m.As<MeterBlock>().resistanceUnit, c.expectedUnit);
         // In base units too the resistance is the limit, whatever the depth.
         MExNormalData(m.Index(), &m.cell);
         EXPECT_EQ(m.Value(700).re, c.ideal == 1 ? c.expected : 3300.0);
@@ -283,7 +233,7 @@ TEST_F(MeterTest, CheckDataWantsAPositiveResistance) {
                                             {1e-310, 0}, {nan, 0},  {2.3e-308, 1}};
     for (auto [resistance, expected] : cases) {
         ModelCell m(686);
-        m.Block().resistance = resistance;
+        m.As<MeterBlock>().resistance = resistance;
         EXPECT_EQ(MExCheckData(m.Index(), &m.cell), expected) << resistance;
     }
 }

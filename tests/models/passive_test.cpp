@@ -4,6 +4,7 @@
 #include "registry.h"
 #include "valuetext.h"
 
+#include "modelcell.h"
 #include "testsupport/testenv.h"
 #include "voltmdls/mex.h"
 
@@ -15,28 +16,10 @@
 
 namespace {
 
+using modeltest::Bytes;
+using modeltest::ModelCell;
+
 using namespace voltmdls;
-
-class ModelCell {
-public:
-    explicit ModelCell(unsigned modelId) : index(MExGetModelIDX(modelId)) {
-        cell.modelId = modelId;
-        cell.modelIdx = index;
-        block.assign(MExGetMdlDataSize(index), 0xCD);
-        cell.data = block.empty() ? nullptr : block.data();
-        MExResetData(index, &cell);
-    }
-    template <class Block> Block& Data() { return *reinterpret_cast<Block*>(block.data()); }
-    std::string ValStr(int width = 8, int precision = 3) {
-        char text[kValueTextMax];
-        MExGetValStr(index, width, precision, text, &cell);
-        return text;
-    }
-
-    int index;
-    CCompCellCore cell;
-    std::vector<unsigned char> block;
-};
 
 template <class Block> std::vector<unsigned char> Bytes(const Block& b) {
     const auto* p = reinterpret_cast<const unsigned char*>(&b);

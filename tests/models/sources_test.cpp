@@ -5,6 +5,7 @@
 #include "sources.h"
 #include "valuetext.h"
 
+#include "modelcell.h"
 #include "testsupport/testenv.h"
 #include "voltmdls/mex.h"
 
@@ -14,30 +15,10 @@
 
 namespace {
 
+using modeltest::Bytes;
+using modeltest::ModelCell;
+
 using namespace voltmdls;
-
-class ModelCell {
-public:
-    explicit ModelCell(unsigned modelId) : index(MExGetModelIDX(modelId)) {
-        cell.modelId = modelId;
-        cell.modelIdx = index;
-        block.assign(MExGetMdlDataSize(index), 0xCD);
-        cell.data = block.empty() ? nullptr : block.data();
-        MExResetData(index, &cell);
-    }
-    template <class Block> Block& Data() { return *reinterpret_cast<Block*>(block.data()); }
-    std::string ValStr(int width = 8, int precision = 3) {
-        char text[kValueTextMax];
-        MExGetValStr(index, width, precision, text, &cell);
-        return text;
-    }
-    CCmplx Value(unsigned id) { return MExGetCompValue(index, id, &cell, &anlz); }
-
-    int index;
-    CCompCellCore cell;
-    std::vector<unsigned char> block;
-    _strAnlZ anlz;
-};
 
 template <class T> void Put(std::vector<unsigned char>& bytes, size_t offset, T v) {
     std::memcpy(bytes.data() + offset, &v, sizeof v);
