@@ -1,6 +1,7 @@
 // odctool: works with lessons and the component models without a screen.
 #include "artsheet.h"
 #include "voltaria/platform/messages.h"
+#include "voltaria/platform/screen.h"
 #include "voltmdls/mex.h"
 
 #include <QGuiApplication>
@@ -14,7 +15,10 @@
 namespace {
 
 void PrintUsage(std::FILE* out) {
-    std::fputs("usage: odctool COMMAND [ARGUMENTS]\n"
+    std::fputs("usage: odctool [--screen WxH] COMMAND [ARGUMENTS]\n"
+               "\n"
+               "  --screen WxH  the logical screen: 640x480, 800x600 or 1024x768 (default\n"
+               "                640x480); it chooses the picture band of the models\n"
                "\n"
                "commands:\n"
                "  models    list the component models the model library knows: index, id,\n"
@@ -50,7 +54,28 @@ int main(int argc, char** argv) {
     voltaria::platform::StderrSink sink;
     voltaria::platform::SetMessageSink(&sink);
 
-    const std::vector<std::string> args(argv + 1, argv + argc);
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (!args.empty() && (args[0] == "--screen" || args[0].rfind("--screen=", 0) == 0)) {
+        std::string text;
+        if (args[0] == "--screen") {
+            if (args.size() < 2) {
+                std::fprintf(stderr, "odctool: --screen needs a size such as 800x600\n");
+                return 2;
+            }
+            text = args[1];
+            args.erase(args.begin(), args.begin() + 2);
+        } else {
+            text = args[0].substr(std::strlen("--screen="));
+            args.erase(args.begin());
+        }
+        std::string error;
+        const auto size = voltaria::platform::ParseScreenSize(text, &error);
+        if (!size) {
+            std::fprintf(stderr, "odctool: %s\n", error.c_str());
+            return 2;
+        }
+        voltaria::platform::SetLogicalScreenSize(*size);
+    }
     if (args.empty() || args[0] == "help" || args[0] == "--help" || args[0] == "-h") {
         PrintUsage(args.empty() ? stderr : stdout);
         return args.empty() ? 2 : 0;
