@@ -1,5 +1,6 @@
 // odctool: works with lessons and the component models without a screen.
 #include "artsheet.h"
+#include "runlesson.h"
 #include "voltaria/platform/messages.h"
 #include "voltaria/platform/screen.h"
 #include "voltmdls/mex.h"
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,7 @@ void PrintUsage(std::FILE* out) {
                "            default label, connection points, data block size and one-port type\n",
                out);
     std::fputs(odctool::kArtSheetUsage, out);
+    std::fputs(odctool::kRunUsage, out);
     std::fputs("  help      show this text\n", out);
 }
 
@@ -55,6 +58,7 @@ int main(int argc, char** argv) {
     voltaria::platform::SetMessageSink(&sink);
 
     std::vector<std::string> args(argv + 1, argv + argc);
+    std::optional<voltaria::platform::ScreenSize> screen;
     if (!args.empty() && (args[0] == "--screen" || args[0].rfind("--screen=", 0) == 0)) {
         std::string text;
         if (args[0] == "--screen") {
@@ -75,6 +79,7 @@ int main(int argc, char** argv) {
             return 2;
         }
         voltaria::platform::SetLogicalScreenSize(*size);
+        screen = *size;
     }
     if (args.empty() || args[0] == "help" || args[0] == "--help" || args[0] == "-h") {
         PrintUsage(args.empty() ? stderr : stdout);
@@ -85,6 +90,9 @@ int main(int argc, char** argv) {
     }
     if (args[0] == "art-sheet") {
         return odctool::RunArtSheet(std::vector<std::string>(args.begin() + 1, args.end()));
+    }
+    if (args[0] == "run") {
+        return odctool::RunLesson(std::vector<std::string>(args.begin() + 1, args.end()), screen);
     }
     std::fprintf(stderr, "odctool: unknown command \"%s\" (see odctool help)\n", args[0].c_str());
     return 2;

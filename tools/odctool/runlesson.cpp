@@ -1,0 +1,361 @@
+// odctool run: the lesson's circuits analysed as the program starts them.
+#include "runlesson.h"
+
+#include "diode_block.h"
+#include "loads_block.h"
+#include "voltaria/circuit/compcell.h"
+#include "voltaria/circuit/elnnetwork.h"
+#include "voltaria/circuit/resvwmsg.h"
+#include "voltaria/lesson/crcctl.h"
+#include "voltaria/lesson/lessonapp.h"
+#include "voltaria/lesson/vl32edoc.h"
+#include "voltaria/platform/messages.h"
+#include "voltmdls/mex.h"
+
+#include <nlohmann/json.hpp>
+
+#include <QString>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+namespace odctool {
+
+const char* const kRunUsage =
+    "  run LESSON.odc [--json] [--screen WxH]\n"
+    "            start every circuit of the lesson that is not bare, in page order,\n"
+    "            and print the analysis report and each component's model, name,\n"
+    "            voltage, current and state; --json prints one JSON document; the\n"
+    "            screen defaults to the lesson's design size; exit status 0 all\n"
+    "            solved, 1 a circuit could not be analysed, 2 the file is unreadable\n";
+
+namespace {
+
+using voltaria::platform::ScreenSize;
+
+// The running screen is the one the tool chose.
+class ToolApp : public CLessonApp {
+public:
+    ScreenSize screen = voltaria::platform::kScreen640;
+    ScreenSize CurrentScreen() const override { return screen; }
+};
+
+// No window to update: the run's requests to the main window do nothing.
+class ToolFrame : public CElnFrame {
+public:
+    QWidget* CurrentCircuitWindow(VSize* grabOffset) override {
+        if (grabOffset) {
+            *grabOffset = VSize{0, 0};
+        }
+        return nullptr;
+    }
+    void NetworkDestroyed(const CElnNetwork*) override {}
+};
+
+constexpr uint32_t kLamp = 622;
+constexpr uint32_t kPushButton = 623;
+constexpr uint32_t kBell = 624;
+constexpr uint32_t kFan = 625;
+constexpr uint32_t kFuse = 626;
+// A destroyed load or a blown fuse is given this resistance (base units).
+constexpr double kDestroyed = 1e11;
+
+template <typename Block>
+const Block* BlockOf(const CCompCell& cell) {
+    if (!cell.data || cell.DataSize() < sizeof(Block)) {
+        return nullptr;
+    }
+    return reinterpret_cast<const Block*>(cell.data);
+}
+
+// A load's resistance in ohms: between runs its block holds the value in
+// the unit its text names.
+double LoadOhms(const voltmdls::LampBlock& lamp, int normDepth) {
+    if (normDepth != 0) {
+        return lamp.resistance;
+    }
+    const std::string unit(lamp.resistanceUnit, strnlen(lamp.resistanceUnit, sizeof lamp.resistanceUnit));
+    if (unit == "K") {
+        return lamp.resistance * 1e3;
+    }
+    if (unit == "M") {
+        return lamp.resistance * 1e6;
+    }
+    return lamp.resistance;
+}
+
+bool Destroyed(double ohms) {
+    return ohms >= kDestroyed * (1.0 - 1e-12);
+}
+
+// The component's state as its model keeps it; empty for a part without one.
+std::string StateOf(const CCompCell& cell) {
+    switch (cell.modelId) {
+    case kModelSwitch:
+    case kPushButton:
+        if (const auto* s = BlockOf<voltmdls::SwitchBlock>(cell)) {
+            return s->closed ? "closed" : "open";
+        }
+        return {};
+    case kLamp:
+        if (const auto* l = BlockOf<voltmdls::LampBlock>(cell)) {
+            return Destroyed(LoadOhms(*l, cell.normDepth)) ? "burnt" : "";
+        }
+        return {};
+    case kBell:
+        if (const auto* b = BlockOf<voltmdls::BellBlock>(cell)) {
+            if (Destroyed(LoadOhms(b->lamp, cell.normDepth))) {
+                return "burnt";
+            }
+            return b->ringing ? "ringing" : "";
+        }
+        return {};
+    case kFan:
+        if (const auto* f = BlockOf<voltmdls::FanBlock>(cell)) {
+            if (Destroyed(LoadOhms(f->lamp, cell.normDepth))) {
+                return "burnt";
+            }
+            return f->running ? "turning" : "";
+        }
+        return {};
+    case kFuse:
+        if (const auto* f = BlockOf<voltmdls::FuseBlock>(cell)) {
+            return Destroyed(f->resistance) ? "blown" : "";
+        }
+        return {};
+    default:
+        if (cell.modelId >= kModelDiode && cell.modelId <= kModelDiode + 2) {
+            if (const auto* d = BlockOf<voltmdls::DiodeBlock>(cell)) {
+                return d->conducting ? "conducting" : "";
+            }
+        }
+        return {};
+    }
+}
+
+// Report texts are Windows-1252 bytes; the tool prints UTF-8.
+std::string Utf8(const std::string& bytes) {
+    return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size())).toStdString();
+}
+
+std::string ModelCaption(uint32_t modelId) {
+    const int index = MExGetModelIDX(modelId);
+    if (index < 0) {
+        return {};
+    }
+    char caption[64] = "";
+    MExGetButtonString(index, caption);
+    caption[sizeof caption - 1] = '\0';
+    return Utf8(caption);
+}
+
+struct Options {
+    std::string path;
+    bool json = false;
+    std::optional<ScreenSize> screen;
+};
+
+// False, after one line on standard error, for arguments that make no sense.
+bool ParseArgs(const std::vector<std::string>& args, Options& options) {
+    for (size_t k = 0; k < args.size(); ++k) {
+        const std::string& arg = args[k];
+        if (arg == "--json") {
+            options.json = true;
+        } else if (arg == "--screen" || arg.rfind("--screen=", 0) == 0) {
+            std::string text;
+            if (arg == "--screen") {
+                if (k + 1 >= args.size()) {
+                    std::fprintf(stderr, "odctool: --screen needs a size such as 800x600\n");
+                    return false;
+                }
+                text = args[++k];
+            } else {
+                text = arg.substr(std::strlen("--screen="));
+            }
+            std::string error;
+            const auto size = voltaria::platform::ParseScreenSize(text, &error);
+            if (!size) {
+                std::fprintf(stderr, "odctool: %s\n", error.c_str());
+                return false;
+            }
+            options.screen = *size;
+        } else if (arg.rfind("--", 0) == 0 && arg.size() > 2) {
+            std::fprintf(stderr, "odctool: run: unknown option \"%s\"\n", arg.c_str());
+            return false;
+        } else if (options.path.empty()) {
+            options.path = arg;
+        } else {
+            std::fprintf(stderr, "odctool: run takes one lesson file\n");
+            return false;
+        }
+    }
+    if (options.path.empty()) {
+        std::fprintf(stderr, "odctool: run needs a lesson file (odctool run LESSON.odc)\n");
+        return false;
+    }
+    return true;
+}
+
+// Reads the lesson with the messages of a refusal held back; false after
+// one line on standard error.
+bool ReadLesson(CVL32EDoc& doc, const std::string& path) {
+    voltaria::platform::RecordingSink recorder;
+    voltaria::platform::ScopedMessageSink scope(recorder);
+    const ReadStatus status = doc.ReadFile(path);
+    if (status == ReadStatus::Ok) {
+        return true;
+    }
+    std::string reason = doc.LastReadError();
+    if (reason.empty()) {
+        reason = status == ReadStatus::NotALesson ? "not a lesson file" : "the file cannot be read";
+    }
+    std::fprintf(stderr, "odctool: cannot read %s: %s\n", path.c_str(), reason.c_str());
+    return false;
+}
+
+struct ComponentResult {
+    uint32_t modelId = 0;
+    std::string model;
+    std::string name;
+    CCmplx voltage;
+    CCmplx current;
+    std::string state;
+};
+
+struct CircuitResult {
+    std::string name;
+    std::string caption;
+    bool solved = false;
+    std::vector<std::string> report;
+    std::vector<ComponentResult> components;
+};
+
+} // namespace
+
+int RunLesson(const std::vector<std::string>& args, std::optional<ScreenSize> screen) {
+    Options options;
+    options.screen = screen;
+    if (!ParseArgs(args, options)) {
+        return 2;
+    }
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(options.path, ec)) {
+        std::fprintf(stderr, "odctool: cannot read %s: no such file\n", options.path.c_str());
+        return 2;
+    }
+
+    ToolApp app;
+    app.screen = options.screen.value_or(voltaria::platform::kScreen640);
+    auto doc = std::make_unique<CVL32EDoc>(app);
+    if (!ReadLesson(*doc, options.path)) {
+        return 2;
+    }
+    if (!options.screen && !(doc->design == app.screen)) {
+        // Lay the lesson out again for the screen it was designed on.
+        app.screen = doc->design;
+        doc = std::make_unique<CVL32EDoc>(app);
+        if (!ReadLesson(*doc, options.path)) {
+            return 2;
+        }
+    }
+    voltaria::platform::SetLogicalScreenSize(app.screen);
+
+    ToolFrame frame;
+    std::vector<CircuitResult> results;
+    bool allSolved = true;
+    for (int i = 0; i < doc->controls.GetCount(); ++i) {
+        auto* control = dynamic_cast<COUT_VW_CrcCtl*>(doc->controls.At(i));
+        if (!control || control->bare || !control->network) {
+            continue;
+        }
+        CElnNetwork& net = *control->network;
+        net.mainFrame = &frame;
+        CircuitRunInfo info;
+        info.caption = control->title;
+        info.controlName = control->Name();
+        info.documentTitle = doc->title;
+        info.circuitId = control->globalId;
+        info.graphs = doc.get();
+        net.RunCircuit(info);
+        net.mainFrame = nullptr;
+
+        CircuitResult result;
+        result.name = Utf8(control->Name());
+        result.caption = Utf8(control->Caption());
+        result.solved = net.anlz.pass != 3;
+        allSolved = allSolved && result.solved;
+        for (int m = 0; m < doc->messages.GetSize(); ++m) {
+            if (auto* line = dynamic_cast<CResVwMsg*>(doc->messages.GetAt(m))) {
+                result.report.push_back(Utf8(line->text));
+            }
+        }
+        for (int c = 0; c < net.circuit.GetSize(); ++c) {
+            const CCompCell* cell = net.circuit.CellAt(c);
+            if (!cell || cell->IsShort() || cell->IsGround()) {
+                continue;
+            }
+            ComponentResult part;
+            part.modelId = cell->modelId;
+            part.model = ModelCaption(cell->modelId);
+            part.name = Utf8(cell->Name());
+            part.voltage = cell->voltage;
+            part.current = cell->current;
+            part.state = StateOf(*cell);
+            result.components.push_back(std::move(part));
+        }
+        results.push_back(std::move(result));
+    }
+
+    if (options.json) {
+        nlohmann::json out;
+        out["lesson"] = options.path;
+        out["screen"] = {{"width", app.screen.width}, {"height", app.screen.height}};
+        out["solved"] = allSolved;
+        out["circuits"] = nlohmann::json::array();
+        for (const CircuitResult& r : results) {
+            nlohmann::json circuit;
+            circuit["name"] = r.name;
+            circuit["caption"] = r.caption;
+            circuit["solved"] = r.solved;
+            circuit["report"] = r.report;
+            circuit["components"] = nlohmann::json::array();
+            for (const ComponentResult& p : r.components) {
+                nlohmann::json part;
+                part["model"] = {{"id", p.modelId}, {"caption", p.model}};
+                part["name"] = p.name;
+                part["voltage"] = {{"re", p.voltage.re}, {"im", p.voltage.im}};
+                part["current"] = {{"re", p.current.re}, {"im", p.current.im}};
+                if (p.state.empty()) {
+                    part["state"] = nullptr;
+                } else {
+                    part["state"] = p.state;
+                }
+                circuit["components"].push_back(std::move(part));
+            }
+            out["circuits"].push_back(std::move(circuit));
+        }
+        std::printf("%s\n", out.dump(2, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
+    } else {
+        std::printf("lesson %s (screen %dx%d)\n", options.path.c_str(), app.screen.width,
+                    app.screen.height);
+        for (const CircuitResult& r : results) {
+            std::printf("\ncircuit %s: %s\n", r.name.c_str(),
+                        r.solved ? "solved" : "cannot be analysed");
+            std::printf("report:\n");
+            for (const std::string& line : r.report) {
+                std::printf("  %s\n", line.c_str());
+            }
+            std::printf("components:\n");
+            for (const ComponentResult& p : r.components) {
+                std::printf("  %u %s %s V=%.12g%+.12gi I=%.12g%+.12gi%s%s\n", p.modelId,
+                            p.model.c_str(), p.name.c_str(), p.voltage.re, p.voltage.im,
+                            p.current.re, p.current.im, p.state.empty() ? "" : " ",
+                            p.state.c_str());
+            }
+        }
+    }
+    return allSolved ? 0 : 1;
+}
+
+} // namespace odctool
