@@ -143,9 +143,12 @@ TEST_F(RunCommand, SolvedCircuitPrintsEachComponentsResults) {
 TEST_F(RunCommand, JsonFormHoldsTheSameResults) {
     const double e = 9.0, rint = 1.0, r = 2.0;
     const auto lesson = WriteLesson("ohm.odc", e, rint, r);
+    // On the lesson's design screen. (Rescaled to a larger screen this circuit
+    // is still reported as not connected: a known fault of the circuit rescale.)
     for (const QStringList& args :
-         {QStringList{"run", Q(lesson), "--json"}, QStringList{"run", "--json", "--screen",
-                                                               "640x480", Q(lesson)}}) {
+         {QStringList{"run", Q(lesson), "--json"},
+          QStringList{"run", "--json", "--screen", "640x480", Q(lesson)}}) {
+        SCOPED_TRACE(args.join(' ').toStdString());
         const ToolResult run = RunTool(args);
         ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
         const nlohmann::json doc = nlohmann::json::parse(run.out);

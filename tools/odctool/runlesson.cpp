@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
 namespace odctool {
 
@@ -214,6 +215,23 @@ bool ReadLesson(CVL32EDoc& doc, const std::string& path) {
     return false;
 }
 
+// The screen a lesson was designed on, from its header; 640 x 480 when the
+// header cannot tell (the reader then refuses the file with its reason).
+ScreenSize DesignScreenOf(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    unsigned char bytes[8] = {};
+    if (!file.seekg(103) || !file.read(reinterpret_cast<char*>(bytes), sizeof bytes)) {
+        return voltaria::platform::kScreen640;
+    }
+    auto le32 = [&](int at) {
+        return static_cast<int32_t>(static_cast<uint32_t>(bytes[at]) |
+                                    static_cast<uint32_t>(bytes[at + 1]) << 8 |
+                                    static_cast<uint32_t>(bytes[at + 2]) << 16 |
+                                    static_cast<uint32_t>(bytes[at + 3]) << 24);
+    };
+    return CVL32EDoc::NormaliseDesign(le32(0), le32(4));
+}
+
 struct ComponentResult {
     uint32_t modelId = 0;
     std::string model;
@@ -246,20 +264,14 @@ int RunLesson(const std::vector<std::string>& args, std::optional<ScreenSize> sc
     }
 
     ToolApp app;
-    app.screen = options.screen.value_or(voltaria::platform::kScreen640);
+    app.screen = options.screen.value_or(DesignScreenOf(options.path));
+    // The model library takes its picture band from the logical screen when
+    // it is first used, so the screen is set before the lesson is read.
+    voltaria::platform::SetLogicalScreenSize(app.screen);
     auto doc = std::make_unique<CVL32EDoc>(app);
     if (!ReadLesson(*doc, options.path)) {
         return 2;
     }
-    if (!options.screen && !(doc->design == app.screen)) {
-        // Lay the lesson out again for the screen it was designed on.
-        app.screen = doc->design;
-        doc = std::make_unique<CVL32EDoc>(app);
-        if (!ReadLesson(*doc, options.path)) {
-            return 2;
-        }
-    }
-    voltaria::platform::SetLogicalScreenSize(app.screen);
 
     ToolFrame frame;
     std::vector<CircuitResult> results;
