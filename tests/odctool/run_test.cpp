@@ -143,11 +143,14 @@ TEST_F(RunCommand, SolvedCircuitPrintsEachComponentsResults) {
 TEST_F(RunCommand, JsonFormHoldsTheSameResults) {
     const double e = 9.0, rint = 1.0, r = 2.0;
     const auto lesson = WriteLesson("ohm.odc", e, rint, r);
-    // On the lesson's design screen. (Rescaled to a larger screen this circuit
-    // is still reported as not connected: a known fault of the circuit rescale.)
+    // On the design screen, and rescaled to the two larger screens: the
+    // circuit stays connected and gives the same readings.
     for (const QStringList& args :
          {QStringList{"run", Q(lesson), "--json"},
-          QStringList{"run", "--json", "--screen", "640x480", Q(lesson)}}) {
+          QStringList{"run", "--json", "--screen", "640x480", Q(lesson)},
+          QStringList{"run", "--json", "--screen", "800x600", Q(lesson)},
+          QStringList{"run", "--json", "--screen=1024x768", Q(lesson)}}) {
+        SCOPED_TRACE(args.join(' ').toStdString());
         SCOPED_TRACE(args.join(' ').toStdString());
         const ToolResult run = RunTool(args);
         ASSERT_EQ(run.exitCode, 0) << run.out << run.err;

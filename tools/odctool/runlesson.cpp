@@ -263,11 +263,13 @@ int RunLesson(const std::vector<std::string>& args, std::optional<ScreenSize> sc
         return 2;
     }
 
-    ToolApp app;
-    app.screen = options.screen.value_or(DesignScreenOf(options.path));
     // The model library takes its picture band from the logical screen when
-    // it is first used, so the screen is set before the lesson is read.
-    voltaria::platform::SetLogicalScreenSize(app.screen);
+    // it is first used (the application object already asks it for its
+    // models), so the screen is set before anything else.
+    const ScreenSize logical = options.screen.value_or(DesignScreenOf(options.path));
+    voltaria::platform::SetLogicalScreenSize(logical);
+    ToolApp app;
+    app.screen = logical;
     auto doc = std::make_unique<CVL32EDoc>(app);
     if (!ReadLesson(*doc, options.path)) {
         return 2;
