@@ -4,6 +4,7 @@
 #include "voltaria/artlib/resload.h"
 
 #include <QImage>
+#include <QSize>
 
 #include <array>
 #include <vector>
@@ -29,6 +30,12 @@ public:
 private:
     std::vector<PictureBlock> blocks_;
 };
+
+// The size a picture takes on the page, in logical pixels (a picture made for
+// a scaled-up screen carries more device pixels); 0 x 0 for none.
+inline QSize LogicalSize(const QImage* image) {
+    return image ? image->deviceIndependentSize().toSize() : QSize(0, 0);
+}
 
 // Loads picture `number` from a picture library, taking ownership of the image.
 inline QImage LoadPicture(void* library, ResLoadBitmapsFn load, unsigned number) {

@@ -171,7 +171,7 @@ void Cmpmdl::BlitBitmap(QPainter* dc, const QImage* bitmap, int x, int y, unsign
     if (!dc || !bitmap) {
         return;
     }
-    const QRect target(QPoint(x, y), bitmap->deviceIndependentSize().toSize());
+    const QRect target(QPoint(x, y), LogicalSize(bitmap));
     switch (rasterOp) {
     case kRopWhite:
         dc->fillRect(target, Qt::white);
@@ -209,8 +209,7 @@ void Cmpmdl::PrintBmp(QPainter* dc, const QImage* bitmap, const VRect& rect) {
 }
 
 QSize Cmpmdl::PictureSize(const _str_DRAWCOMP* draw) {
-    const QImage* picture = GetBmp(draw);
-    return picture ? picture->deviceIndependentSize().toSize() : QSize(0, 0);
+    return LogicalSize(GetBmp(draw));
 }
 
 void Cmpmdl::PlaceBitmap(_str_DRAWCOMP* draw, const VSize& size, const VPoint& p, CompSet mode) {

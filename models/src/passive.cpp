@@ -62,10 +62,6 @@ double ClampToRange(double value, const VarResistorData& b) {
     return std::clamp(value, std::min(b.lower, b.upper), std::max(b.lower, b.upper));
 }
 
-QSize SizeOf(const QImage* image) {
-    return image ? image->deviceIndependentSize().toSize() : QSize(0, 0);
-}
-
 } // namespace
 
 // Short
@@ -479,7 +475,7 @@ const QImage* CResistor_Var::Arrow(bool vertical, bool up) const {
 }
 
 QSize CResistor_Var::KnobSize(int presentation, int orientation) const {
-    return SizeOf(Knob(presentation, orientation));
+    return LogicalSize(Knob(presentation, orientation));
 }
 
 VPoint CResistor_Var::KnobPosition(const _str_DRAWCOMP& draw, const VarResistorData& b) const {
@@ -521,7 +517,7 @@ int CResistor_Var::GetModelParam(unsigned contextId, CCompCellCore* cell, void* 
         knobAt = KnobPosition(draw, *b);
     }
     const QSize knob = KnobSize(draw.presentation, draw.orientation);
-    const QSize arrow = SizeOf(Arrow(vertical, true));
+    const QSize arrow = LogicalSize(Arrow(vertical, true));
     const VRect& r = draw.bmpRect;
     const int32_t rects[12] = {
         knobAt.x, knobAt.y, knobAt.x + knob.width(), knobAt.y + knob.height(),

@@ -19,7 +19,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 
 namespace odctool {
 
@@ -215,23 +214,6 @@ bool ReadLesson(CVL32EDoc& doc, const std::string& path) {
     return false;
 }
 
-// The screen a lesson was designed on, from its header; 640 x 480 when the
-// header cannot tell (the reader then refuses the file with its reason).
-ScreenSize DesignScreenOf(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    unsigned char bytes[8] = {};
-    if (!file.seekg(103) || !file.read(reinterpret_cast<char*>(bytes), sizeof bytes)) {
-        return voltaria::platform::kScreen640;
-    }
-    auto le32 = [&](int at) {
-        return static_cast<int32_t>(static_cast<uint32_t>(bytes[at]) |
-                                    static_cast<uint32_t>(bytes[at + 1]) << 8 |
-                                    static_cast<uint32_t>(bytes[at + 2]) << 16 |
-                                    static_cast<uint32_t>(bytes[at + 3]) << 24);
-    };
-    return CVL32EDoc::NormaliseDesign(le32(0), le32(4));
-}
-
 struct ComponentResult {
     uint32_t modelId = 0;
     std::string model;
@@ -266,7 +248,8 @@ int RunLesson(const std::vector<std::string>& args, std::optional<ScreenSize> sc
     // The model library takes its picture band from the logical screen when
     // it is first used (the application object already asks it for its
     // models), so the screen is set before anything else.
-    const ScreenSize logical = options.screen.value_or(DesignScreenOf(options.path));
+    const ScreenSize logical = options.screen.value_or(
+        CVL32EDoc::DesignOfFile(QString::fromStdString(options.path)));
     voltaria::platform::SetLogicalScreenSize(logical);
     ToolApp app;
     app.screen = logical;

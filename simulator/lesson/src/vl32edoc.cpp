@@ -207,6 +207,20 @@ ScreenSize CVL32EDoc::NormaliseDesign(int width, int height) {
     return voltaria::platform::kScreen640;
 }
 
+ScreenSize CVL32EDoc::DesignOfFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || !file.seek(kHdrDesignW)) {
+        return voltaria::platform::kScreen640;
+    }
+    const QByteArray bytes = file.read(kHdrDesignH + 4 - kHdrDesignW);
+    if (bytes.size() != kHdrDesignH + 4 - kHdrDesignW) {
+        return voltaria::platform::kScreen640;
+    }
+    const Input in(bytes);
+    return NormaliseDesign(in.I32(0, "design width"),
+                           in.I32(kHdrDesignH - kHdrDesignW, "design height"));
+}
+
 // Reading
 
 ReadStatus CVL32EDoc::Refuse(ReadStatus status, const std::string& reason) {

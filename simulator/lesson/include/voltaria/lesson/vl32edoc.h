@@ -147,6 +147,10 @@ public:
     int PageHeight() const { return pageSize_.height; }
     // The normalised design resolution of a stored width and height.
     static voltaria::platform::ScreenSize NormaliseDesign(int width, int height);
+    // The normalised design resolution stored in a lesson file's header,
+    // without reading the rest; 640 x 480 when the header cannot tell (a
+    // read then refuses the file with its reason).
+    static voltaria::platform::ScreenSize DesignOfFile(const QString& path);
 
     CLessonApp& app;
     CDocShell* shell = nullptr;
