@@ -2,6 +2,7 @@
 // serves it, with its number and name; previews of what the model library
 // draws over the pictures; the component bar buttons; the program's pictures.
 #include "artsheet.h"
+#include "commands.h"
 
 #include "manifest.h"
 #include "voltaria/artlib/resload.h"
@@ -694,3 +695,12 @@ int RunArtSheet(const std::vector<std::string>& args) {
 }
 
 } // namespace odctool
+
+namespace {
+const odctool::CommandRegistration kArtSheetCommand({
+    "art-sheet", odctool::kArtSheetUsage,
+    [](const std::vector<std::string>& args, const odctool::GlobalOptions&) {
+        return odctool::RunArtSheet(args);
+    },
+    10});
+} // namespace

@@ -1,6 +1,5 @@
 // odctool: works with lessons and the component models without a screen.
-#include "artsheet.h"
-#include "runlesson.h"
+#include "commands.h"
 #include "voltaria/platform/messages.h"
 #include "voltaria/platform/screen.h"
 #include "voltmdls/mex.h"
@@ -26,8 +25,9 @@ void PrintUsage(std::FILE* out) {
                "  models    list the component models the model library knows: index, id,\n"
                "            default label, connection points, data block size and one-port type\n",
                out);
-    std::fputs(odctool::kArtSheetUsage, out);
-    std::fputs(odctool::kRunUsage, out);
+    for (const auto& command : odctool::RegisteredCommands()) {
+        std::fputs(command.usage, out);
+    }
     std::fputs("  help      show this text\n", out);
 }
 
@@ -47,6 +47,37 @@ int ListModels() {
 }
 
 } // namespace
+
+namespace odctool {
+
+namespace {
+std::vector<Command>& Registry() {
+    static std::vector<Command> commands;
+    return commands;
+}
+} // namespace
+
+CommandRegistration::CommandRegistration(const Command& command) {
+    auto& commands = Registry();
+    auto at = commands.begin();
+    while (at != commands.end() && at->order <= command.order) {
+        ++at;
+    }
+    commands.insert(at, command);
+}
+
+const std::vector<Command>& RegisteredCommands() { return Registry(); }
+
+const Command* FindCommand(const std::string& name) {
+    for (const auto& command : Registry()) {
+        if (name == command.name) {
+            return &command;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace odctool
 
 int main(int argc, char** argv) {
     // A headless tool: draw off screen unless told otherwise.
@@ -88,11 +119,10 @@ int main(int argc, char** argv) {
     if (args[0] == "models") {
         return ListModels();
     }
-    if (args[0] == "art-sheet") {
-        return odctool::RunArtSheet(std::vector<std::string>(args.begin() + 1, args.end()));
-    }
-    if (args[0] == "run") {
-        return odctool::RunLesson(std::vector<std::string>(args.begin() + 1, args.end()), screen);
+    if (const auto* command = odctool::FindCommand(args[0])) {
+        odctool::GlobalOptions options;
+        options.screen = screen;
+        return command->run(std::vector<std::string>(args.begin() + 1, args.end()), options);
     }
     std::fprintf(stderr, "odctool: unknown command \"%s\" (see odctool help)\n", args[0].c_str());
     return 2;

@@ -1,5 +1,6 @@
 // odctool run: the lesson's circuits analysed as the program starts them.
 #include "runlesson.h"
+#include "commands.h"
 
 #include "diode_block.h"
 #include "loads_block.h"
@@ -356,3 +357,12 @@ int RunLesson(const std::vector<std::string>& args, std::optional<ScreenSize> sc
 }
 
 } // namespace odctool
+
+namespace {
+const odctool::CommandRegistration kRunCommand({
+    "run", odctool::kRunUsage,
+    [](const std::vector<std::string>& args, const odctool::GlobalOptions& options) {
+        return odctool::RunLesson(args, options.screen);
+    },
+    30});
+} // namespace
