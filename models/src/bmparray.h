@@ -51,4 +51,39 @@ inline QImage LoadPicture(void* library, ResLoadBitmapsFn load, unsigned number)
     return copy;
 }
 
+// The picture of a model's other state (a closed switch, a blown fuse, a
+// ringing bell): one block for the icons and one for the symbols. A block
+// whose four pictures do not all load is left empty and shows nothing.
+class StatePictures {
+public:
+    void Load(void* library, ResLoadBitmapsFn load, unsigned iconFirst, unsigned symbolFirst) {
+        icons_ = LoadBlock(library, load, iconFirst);
+        symbols_ = LoadBlock(library, load, symbolFirst);
+    }
+    // The picture for a presentation (1 icons, else symbols) and orientation.
+    const QImage* Get(int presentation, int orientation) const {
+        if (orientation < 0 || orientation > 3) {
+            return nullptr;
+        }
+        const QImage& image =
+            (presentation == 1 ? icons_ : symbols_)[static_cast<size_t>(orientation)];
+        return image.isNull() ? nullptr : &image;
+    }
+
+private:
+    static PictureBlock LoadBlock(void* library, ResLoadBitmapsFn load, unsigned first) {
+        PictureBlock block;
+        for (unsigned o = 0; o < 4; ++o) {
+            block[o] = LoadPicture(library, load, first + o);
+            if (block[o].isNull()) {
+                return {};
+            }
+        }
+        return block;
+    }
+
+    PictureBlock icons_;
+    PictureBlock symbols_;
+};
+
 } // namespace voltmdls

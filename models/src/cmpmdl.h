@@ -9,6 +9,7 @@
 
 #include <QFont>
 #include <QImage>
+#include <QPaintDevice>
 #include <QSize>
 
 #include <cstdint>
@@ -76,7 +77,9 @@ public:
                         unsigned rasterOp);
     virtual void PrintBmp(QPainter* dc, const QImage* bitmap, const VRect& rect);
     virtual void PlaceBitmap(_str_DRAWCOMP* draw, const VSize& size, const VPoint& p, CompSet mode);
-    virtual void PlaceLabel(_str_DRAWCOMP* draw, const QFont* font);
+    // Measures the label for `device` (a printer), or for the screen.
+    virtual void PlaceLabel(_str_DRAWCOMP* draw, const QFont* font,
+                            const QPaintDevice* device = nullptr);
     virtual void SetDim(_str_DRAWCOMP* draw);
     virtual void SetDrawStruct(QWidget* window, const QFont* font, _str_DRAWCOMP* draw,
                                VSize& size, VPoint& p, CompSet mode);
@@ -90,6 +93,15 @@ public:
 protected:
     // Size of the picture the record currently shows (0 x 0 when none).
     QSize PictureSize(const _str_DRAWCOMP* draw);
+
+    // The two halves of the base drawing, for models that change the
+    // picture or draw over it. DrawPicture puts `picture` on the bitmap
+    // rectangle: on a screen with the AND operation, on a printer by way of
+    // PrintBmp, after which the label is measured again with the printer's
+    // metrics. DrawMarks writes the label (unless `withLabel` is false) and
+    // the terminal dots.
+    void DrawPicture(_str_DRAWCOMP* draw, QPainter* dc, const QFont* font, const QImage* picture);
+    void DrawMarks(_str_DRAWCOMP* draw, QPainter* dc, const QFont* font, bool withLabel = true);
 
     // Converts every value of the cell's data block to base units (`toBase`)
     // or back to the units its unit texts name. NormalData and UnNormalData

@@ -255,6 +255,11 @@ void CLamp::RestoreRating(CCompCellCore* cell) {
     RecomputeFromRating(cell, false);
 }
 
+bool CLamp::IsBurnt(const CCompCellCore* cell) const {
+    const LampBlock* b = Lamp(const_cast<CCompCellCore*>(cell));
+    return b && BaseValuesOf(*b, cell).resistance >= kIdealHigh;
+}
+
 // ---- CBell ----
 
 CBell::CBell(const ModelInfo& info) : CLamp(info, kBellKind) {}

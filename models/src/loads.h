@@ -6,6 +6,8 @@
 
 #include <QColor>
 
+#include <array>
+
 namespace voltmdls {
 
 // How a bulb glows for the current through it: which of its two regions
@@ -42,6 +44,25 @@ public:
     // whole), and a bell falls silent.
     virtual void RestoreRating(CCompCellCore* cell);
 
+    // The bulb's glow points: the filament's glow region in the model-extra
+    // words, the glass region in the second model-point pair (icons); for
+    // the symbols both name the white disc.
+    void SetDim(_str_DRAWCOMP* draw) override;
+    // With results, the bulb glows (its picture's glow and glass regions
+    // painted before it is put on the surface); without, the bulb is whole
+    // again and drawn plain.
+    void UpdateOneCell(_str_DRAWCOMP* draw, QPainter* dc, const QFont* font, _strAnlZ* anlz,
+                       CCompCellCore* cell) override;
+
+    // The picture of a lit bulb: `picture` (laid out on the record's bitmap
+    // rectangle) with its regions filled as `glow` says. Exactly what a
+    // flood fill from the record's glow points over the surface would paint.
+    static QImage LitPicture(const QImage& picture, const _str_DRAWCOMP& draw,
+                             const LampGlow& glow);
+
+    // True when the load has burnt out (its resistance at the high limit).
+    bool IsBurnt(const CCompCellCore* cell) const;
+
     // What sets bulb, bell and fan apart in their values and texts.
     struct Kind {
         bool voltageAlias;     // 5508 sets the nominal voltage too
@@ -56,8 +77,14 @@ protected:
     // Resistance := V^2 / P, and with `alsoCurrent` rated current := V / R,
     // computed in base units.
     void RecomputeFromRating(CCompCellCore* cell, bool alsoCurrent);
+    // The burnt-out overlay of bells and fans (1120 icons, 1388 symbols).
+    void LoadBurntOverlays(void* library, ResLoadBitmapsFn load);
+    const QImage* BurntOverlay(int presentation) const;
 
     const Kind& kind_;
+
+private:
+    std::array<QImage, 2> burnt_;
 };
 
 class CBell : public CLamp {
@@ -68,6 +95,19 @@ public:
     unsigned GetMdlDataSize() override;
     LampGlow GetGlow(CCompCellCore* cell, _strAnlZ* anlz) override;
     void RestoreRating(CCompCellCore* cell) override;
+    // The ringing picture while the circuit runs and the bell rings.
+    const QImage* GetBmpHandle(const _str_DRAWCOMP* draw, _strAnlZ* anlz) override;
+    void SetDim(_str_DRAWCOMP* draw) override;
+    // Without results the bell falls silent; a burnt-out bell gets the
+    // overlay over its picture.
+    void UpdateOneCell(_str_DRAWCOMP* draw, QPainter* dc, const QFont* font, _strAnlZ* anlz,
+                       CCompCellCore* cell) override;
+
+protected:
+    void LoadExtraPictures(void* library, ResLoadBitmapsFn load) override;
+
+private:
+    StatePictures ringing_;
 };
 
 class CVent : public CLamp {
@@ -84,7 +124,23 @@ public:
     // this tick shows none.
     int StepAnimation(CCompCellCore* cell);
 
+    void SetDim(_str_DRAWCOMP* draw) override;
+    // With results: the picture (not while the animation timer redraws only
+    // the rotor, state word -1), then the burnt overlay, or for icons the
+    // next rotor frame when the tick is due. Without results the fan is
+    // drawn plain and its rating restored.
+    void UpdateOneCell(_str_DRAWCOMP* draw, QPainter* dc, const QFont* font, _strAnlZ* anlz,
+                       CCompCellCore* cell) override;
+    // Rotor frame `frame` (0..11) of an orientation; null when missing.
+    const QImage* Frame(int orientation, int frame) const;
+
     static constexpr int kFrames = 12;
+
+protected:
+    void LoadExtraPictures(void* library, ResLoadBitmapsFn load) override;
+
+private:
+    std::array<std::array<QImage, kFrames>, 4> frames_;
 };
 
 class CFuse : public Cmpmdl {
@@ -102,10 +158,20 @@ public:
     // Makes a blown fuse whole again: intact resistance and normal picture.
     void Mend(CCompCellCore* cell);
 
+    // The blown picture whenever the state word says so.
+    const QImage* GetBmpHandle(const _str_DRAWCOMP* draw, _strAnlZ* anlz) override;
+    // Without results a blown fuse is mended before it is drawn.
+    void UpdateOneCell(_str_DRAWCOMP* draw, QPainter* dc, const QFont* font, _strAnlZ* anlz,
+                       CCompCellCore* cell) override;
+
     static constexpr double kIntactResistance = 0.001;
 
 protected:
     void ConvertUnits(CCompCellCore* cell, bool toBase) override;
+    void LoadExtraPictures(void* library, ResLoadBitmapsFn load) override;
+
+private:
+    StatePictures blown_;
 };
 
 class CSwitch : public Cmpmdl {
@@ -123,6 +189,14 @@ public:
     void CxtGetArray(CCompCellCore* cell, std::vector<unsigned>& ids, bool dataOnly) override;
     void GetParamStr(unsigned contextId, int width, int precision, const char* unit, char* buffer,
                      CCompCellCore* cell) override;
+    // The closed (pressed) picture whenever the state word says so.
+    const QImage* GetBmpHandle(const _str_DRAWCOMP* draw, _strAnlZ* anlz) override;
+
+protected:
+    void LoadExtraPictures(void* library, ResLoadBitmapsFn load) override;
+
+private:
+    StatePictures closed_;
 };
 
 // A switch that closes only while it is held: the simulator sends the

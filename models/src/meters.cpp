@@ -243,8 +243,13 @@ void CMeter::SetDim(_str_DRAWCOMP* draw) {
         rest = {x, r.top + b};
         pivot = {x, r.top + 3 * b};
     }
+    // The rest end in the model points, the pivot in the model-extra words.
+    // The second model-point pair stays unused: the simulator takes every
+    // point before the first unused one as a connection point when it looks
+    // for a component whose terminals meet (IsSelfShorted), and a pivot
+    // written twice would make every meter look shorted.
     draw->points[2] = rest;
-    draw->points[3] = pivot;
+    draw->points[3] = {kIntMax, kIntMax};
     draw->points[4] = pivot;
 }
 

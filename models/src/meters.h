@@ -42,6 +42,10 @@ public:
     // points its two ends, in the model extra words its pivot. Icons only;
     // symbols have no needle.
     void SetDim(_str_DRAWCOMP* draw) override;
+    // The cell as the base draws it, then, for icons with results, the
+    // needle: the rest needle wiped white and the live one drawn over it.
+    void UpdateOneCell(_str_DRAWCOMP* draw, QPainter* dc, const QFont* font, _strAnlZ* anlz,
+                       CCompCellCore* cell) override;
 
     // The meter's reading from the branch values the solver wrote, in V or A:
     // the voltage against the cell's polarity, the current with it.

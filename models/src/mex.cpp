@@ -2,8 +2,10 @@
 #include "voltmdls/mex.h"
 
 #include "contexts.h"
+#include "draw/drawkit.h"
 #include "passive.h"
 #include "registry.h"
+#include "resources.h"
 #include "valuetext.h"
 
 #include "voltaria/platform/messages.h"
@@ -11,6 +13,7 @@
 #include "voltaria/platform/text1252.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QComboBox>
 #include <QPainter>
 #include <QToolBar>
@@ -128,15 +131,28 @@ MEX_API int MExSetModelBarButtons(QToolBar* toolbar, const unsigned* ids, int co
     } else {
         commands.assign(ids, ids + (count > 0 ? count : 0));
     }
+    // The buttons of an earlier call go with their group.
+    static const QString kGroupName = QStringLiteral("voltmdls-model-buttons");
     toolbar->clear();
+    for (QActionGroup* old :
+         toolbar->findChildren<QActionGroup*>(kGroupName, Qt::FindDirectChildrenOnly)) {
+        delete old;
+    }
+    // One checkable button per model, at most one of them down: the
+    // component tool the user picked.
+    auto* group = new QActionGroup(toolbar);
+    group->setObjectName(kGroupName);
+    group->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
     for (unsigned id : commands) {
         const char* caption = voltmdls::ButtonCaptionOf(id);
-        QAction* action = toolbar->addAction(
-            caption ? voltaria::platform::DecodeCp1252(caption) : QString::number(id));
+        const QString text =
+            caption ? voltaria::platform::DecodeCp1252(caption) : QString::number(id);
+        auto* action = new QAction(text, group);
+        action->setCheckable(true);
+        action->setToolTip(text);
         action->setData(id);
-        if (const voltmdls::Cmpmdl* model = registry.ById(id); model && model->ButtonBitmap()) {
-            action->setIcon(QIcon(QPixmap::fromImage(*model->ButtonBitmap())));
-        }
+        action->setIcon(voltmdls::ButtonIcon(voltmdls::ButtonBitmapOf(id)));
+        toolbar->addAction(action);
     }
     return 1;
 }
@@ -347,8 +363,9 @@ MEX_API void MExPrintBitmap(VRect& rect, QPainter* surface, const QImage* bitmap
     if (!surface || !bitmap) {
         return;
     }
-    surface->drawImage(QRectF(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top),
-                       *bitmap);
+    voltmdls::draw::PrintPicture(
+        surface, *bitmap,
+        QRectF(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top));
 }
 
 MEX_API void MExMakeCellWinPos(QWidget* window, VRect& cell, QWidget* parent) {

@@ -151,7 +151,7 @@ int CGrnd::HaveProperty(unsigned property) {
     return Listed(kProperties, property);
 }
 
-void CGrnd::PlaceLabel(_str_DRAWCOMP* draw, const QFont*) {
+void CGrnd::PlaceLabel(_str_DRAWCOMP* draw, const QFont*, const QPaintDevice*) {
     if (draw) {
         draw->labelRect = {draw->bmpRect.left, draw->bmpRect.bottom, draw->bmpRect.left,
                            draw->bmpRect.bottom};
@@ -516,6 +516,14 @@ int CResistor_Var::GetModelParam(unsigned contextId, CCompCellCore* cell, void* 
     if (knobAt.x == kIntMax || knobAt.y == kIntMax) {
         knobAt = KnobPosition(draw, *b);
     }
+    int32_t rects[12];
+    SliderRects(draw, knobAt, rects);
+    std::memcpy(out, rects, sizeof rects);
+    return 0;
+}
+
+void CResistor_Var::SliderRects(const _str_DRAWCOMP& draw, VPoint knobAt, int32_t out[12]) const {
+    const bool vertical = IsVertical(draw.orientation);
     const QSize knob = KnobSize(draw.presentation, draw.orientation);
     const QSize arrow = LogicalSize(Arrow(vertical, true));
     const VRect& r = draw.bmpRect;
@@ -529,7 +537,6 @@ int CResistor_Var::GetModelParam(unsigned contextId, CCompCellCore* cell, void* 
         r.left + arrow.width(), vertical ? r.bottom : r.top + arrow.height(),
     };
     std::memcpy(out, rects, sizeof rects);
-    return 0;
 }
 
 void CResistor_Var::LoadExtraPictures(void* library, ResLoadBitmapsFn load) {

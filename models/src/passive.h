@@ -23,6 +23,9 @@ public:
     void SetDim(_str_DRAWCOMP* draw) override;
     // A band 2 pixels either side of the line.
     void SetCompRgn(CCompCellCore* cell, QRegion* region) override;
+    // A 1-pixel black line between the ends and the two terminal dots.
+    void UpdateOneCell(_str_DRAWCOMP* draw, QPainter* dc, const QFont* font, _strAnlZ* anlz,
+                       CCompCellCore* cell) override;
 };
 
 // A ground point: one terminal, no data, no label.
@@ -31,10 +34,14 @@ public:
     using Cmpmdl::Cmpmdl;
     unsigned GetMdlDataSize() override;
     int HaveProperty(unsigned property) override;
-    void PlaceLabel(_str_DRAWCOMP* draw, const QFont* font) override;
+    void PlaceLabel(_str_DRAWCOMP* draw, const QFont* font,
+                    const QPaintDevice* device = nullptr) override;
     // The terminal sits at the middle of the side the orientation names:
     // 0 left, 1 bottom, 2 right, 3 top.
     void SetDim(_str_DRAWCOMP* draw) override;
+    // The picture and its one terminal dot.
+    void UpdateOneCell(_str_DRAWCOMP* draw, QPainter* dc, const QFont* font, _strAnlZ* anlz,
+                       CCompCellCore* cell) override;
 };
 
 // A resistance split into the two digits and the multiplier of the colour
@@ -64,6 +71,13 @@ public:
     void SetCompValue(unsigned valueId, CCmplx value, CCompCellCore* cell, _strAnlZ* anlz) override;
     void GetValStr(int width, int precision, char* buffer, CCompCellCore* cell) override;
     void CxtGetArray(CCompCellCore* cell, std::vector<unsigned>& ids, bool dataOnly) override;
+    // Adds the first colour band: its two ends in the model points, the pen
+    // width in the first model-extra word.
+    void SetDim(_str_DRAWCOMP* draw) override;
+    // The picture, then the four colour bands (icons with the colour-code
+    // marker only).
+    void UpdateOneCell(_str_DRAWCOMP* draw, QPainter* dc, const QFont* font, _strAnlZ* anlz,
+                       CCompCellCore* cell) override;
 
     // Recomputes the colour bands from the resistance. With the colour-code
     // marker in the cell's state word the resistance becomes the coded value,
@@ -93,6 +107,14 @@ public:
     void GetPrvRstrNames(unsigned* count, unsigned* ids) override;
     // 10701, 10702: knob width and height; 10704: the knob and arrow rectangles.
     int GetModelParam(unsigned contextId, CCompCellCore* cell, void* out) override;
+    // Adds the wiper anchor, the end of the track the slider shorts, in the
+    // first model-point pair: (left + w - u, middle) lying, (middle, top + u)
+    // standing, u a tenth of the length. The model-extra words are unused.
+    void SetDim(_str_DRAWCOMP* draw) override;
+    // The picture, the line from the anchor to the knob, the knob (its place
+    // kept in the record) and the two step arrows.
+    void UpdateOneCell(_str_DRAWCOMP* draw, QPainter* dc, const QFont* font, _strAnlZ* anlz,
+                       CCompCellCore* cell) override;
 
     // The slider knob of a presentation (1 icons, else symbols) and
     // orientation; null when the picture library has none.
@@ -117,6 +139,9 @@ protected:
 
 private:
     QSize KnobSize(int presentation, int orientation) const;
+    // The knob (at `knobAt`) and the two step arrows as three rectangles,
+    // left, top, right, bottom each: what the simulator hit-tests.
+    void SliderRects(const _str_DRAWCOMP& draw, VPoint knobAt, int32_t out[12]) const;
 
     std::array<QImage, 8> knobs_;  // 1027..1030 (icons), 1380..1383 (symbols)
     std::array<QImage, 4> arrows_; // 1384..1387

@@ -7,8 +7,21 @@
 
 namespace voltmdls {
 
+namespace {
+
+QString ButtonPath(unsigned number) {
+    return QStringLiteral(":/voltmdls/buttons/%1.svg").arg(number);
+}
+
+} // namespace
+
+QIcon ButtonIcon(unsigned number) {
+    const QString path = ButtonPath(number);
+    return QFile::exists(path) ? QIcon(path) : QIcon();
+}
+
 QImage LoadButtonPicture(unsigned number, double ratio) {
-    const QString path = QStringLiteral(":/voltmdls/buttons/%1.svg").arg(number);
+    const QString path = ButtonPath(number);
     if (!QFile::exists(path)) {
         return {};
     }

@@ -62,6 +62,12 @@ public:
     // the charge bar is to be drawn. The supplier never runs down.
     virtual bool DischargeStep(CCompCellCore* cell, _strAnlZ* anlz);
 
+    // The battery's drawing: the cell as the base draws it (except on the
+    // timer's step, which redraws only the bar), then DischargeStep, then the
+    // charge bar over the picture when the cell shows its charge.
+    void UpdateOneCell(_str_DRAWCOMP* draw, QPainter* dc, const QFont* font, _strAnlZ* anlz,
+                       CCompCellCore* cell) override;
+
     // The EMF the battery gives: its voltage while charge is left, the
     // residual charge itself (0) once it is empty.
     static double Emf(const VoltageSourceData& block);
@@ -81,6 +87,9 @@ public:
     void CxtGetArray(CCompCellCore* cell, std::vector<unsigned>& ids, bool dataOnly) override;
     void GetPrvRstrNames(unsigned* count, unsigned* ids) override;
     bool DischargeStep(CCompCellCore* cell, _strAnlZ* anlz) override;
+    // A supply draws as any component: no charge bar.
+    void UpdateOneCell(_str_DRAWCOMP* draw, QPainter* dc, const QFont* font, _strAnlZ* anlz,
+                       CCompCellCore* cell) override;
 };
 
 } // namespace voltmdls

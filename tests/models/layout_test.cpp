@@ -74,13 +74,15 @@ TEST_F(Layout, TerminalsSitAtTheMiddlesOfThePictureEnds) {
         int orientation;
         VPoint first;
         VPoint second;
+        VPoint bandFrom; // the resistor's first colour band, a quarter in
+        VPoint bandTo;   // from the first terminal, across the middle third
     };
     // Centred on (100, 100): horizontal (84, 92)-(116, 108), vertical (92, 84)-(108, 116).
     const Case cases[] = {
-        {0, {84, 100}, {116, 100}},
-        {1, {100, 116}, {100, 84}},
-        {2, {116, 100}, {84, 100}},
-        {3, {100, 84}, {100, 116}},
+        {0, {84, 100}, {116, 100}, {92, 98}, {92, 100}},
+        {1, {100, 116}, {100, 84}, {98, 108}, {100, 108}},
+        {2, {116, 100}, {84, 100}, {108, 98}, {108, 100}},
+        {3, {100, 84}, {100, 116}, {98, 92}, {100, 92}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.orientation);
@@ -89,8 +91,11 @@ TEST_F(Layout, TerminalsSitAtTheMiddlesOfThePictureEnds) {
         EXPECT_EQ(draw.points[0].y, c.first.y);
         EXPECT_EQ(draw.points[1].x, c.second.x);
         EXPECT_EQ(draw.points[1].y, c.second.y);
-        EXPECT_EQ(draw.points[2].x, kIntMax);
-        EXPECT_EQ(draw.points[3].y, kIntMax);
+        EXPECT_EQ(draw.points[2].x, c.bandFrom.x);
+        EXPECT_EQ(draw.points[2].y, c.bandFrom.y);
+        EXPECT_EQ(draw.points[3].x, c.bandTo.x);
+        EXPECT_EQ(draw.points[3].y, c.bandTo.y);
+        EXPECT_EQ(draw.ModelExtra(0), 1); // the pen: a twentieth of 32
     }
 }
 

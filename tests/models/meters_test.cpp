@@ -281,8 +281,8 @@ TEST_F(MeterNeedleTest, RestNeedleAndPivotByOrientation) {
         Lay(c.orientation);
         EXPECT_EQ(draw.points[2].x, c.rest.x);
         EXPECT_EQ(draw.points[2].y, c.rest.y);
-        EXPECT_EQ(draw.points[3].x, c.pivot.x);
-        EXPECT_EQ(draw.points[3].y, c.pivot.y);
+        // No point twice: the simulator would take the meter for shorted.
+        EXPECT_EQ(draw.points[3].x, kIntMax);
         EXPECT_EQ(draw.points[4].x, c.pivot.x);
         EXPECT_EQ(draw.points[4].y, c.pivot.y);
     }
