@@ -2,6 +2,8 @@
 // circuit, and the circuit's layout for another screen.
 #include "lessonfixture.h"
 
+#include "voltaria/lesson/tblfill.h"
+
 #include <QBuffer>
 
 namespace {
@@ -103,6 +105,26 @@ TEST_F(Controls, TableWhoseCircuitIsMissingHasNoSourceAndDropsUnknownRows) {
     read = static_cast<COUT_VW_TblCtl*>(copy.controls.At(1));
     EXPECT_EQ(read->source, nullptr);
     EXPECT_TRUE(read->rows.empty());
+}
+
+// Column formats come from the file: a damaged width must not make the table
+// build texts gigabytes long.
+TEST_F(Controls, TableColumnsFromHugeFormatsStayWithinTheFormattingLimit) {
+    CVL32EDoc doc(app);
+    BuildFullLesson(doc);
+    auto* table = dynamic_cast<COUT_VW_TblCtl*>(doc.controls.At(3));
+    ASSERT_NE(table, nullptr);
+    table->currentFormat = "1942892530.2";
+    table->voltageFormat = "99999999999999999999";
+    table->dataFormat = "7.2147483647";
+    const auto fill = voltaria::lesson::FillTable(*table, false);
+    ASSERT_FALSE(fill.lines.empty());
+    for (int width : fill.widths) {
+        EXPECT_LE(width, 2 * CCmplx::kFormatMaxWidth + 1);
+    }
+    for (const auto& line : fill.lines) {
+        EXPECT_LT(line.size(), 2048u);
+    }
 }
 
 TEST_F(Controls, GraphVariablesFromTheModelLibrary) {

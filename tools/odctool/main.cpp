@@ -4,7 +4,7 @@
 #include "voltaria/platform/screen.h"
 #include "voltmdls/mex.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 
 #include <cstdio>
 #include <cstdlib>
@@ -84,7 +84,9 @@ int main(int argc, char** argv) {
     if (!std::getenv("QT_QPA_PLATFORM")) {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     }
-    QGuiApplication app(argc, argv);
+    // A widgets application, so that commands may draw control windows off
+    // screen (render).
+    QApplication app(argc, argv);
     voltaria::platform::StderrSink sink;
     voltaria::platform::SetMessageSink(&sink);
 
@@ -117,6 +119,12 @@ int main(int argc, char** argv) {
         return args.empty() ? 2 : 0;
     }
     if (args[0] == "models") {
+        if (args.size() > 1 && (args[1] == "--help" || args[1] == "-h")) {
+            std::printf("usage: odctool [--screen WxH] models\n\n"
+                        "  models    list the component models the model library knows: index, id,\n"
+                        "            default label, connection points, data block size and one-port type\n");
+            return 0;
+        }
         return ListModels();
     }
     if (const auto* command = odctool::FindCommand(args[0])) {

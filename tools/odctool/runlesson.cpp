@@ -1,6 +1,7 @@
 // odctool run: the lesson's circuits analysed as the program starts them.
 #include "runlesson.h"
 #include "commands.h"
+#include "lessonio.h"
 
 #include "diode_block.h"
 #include "loads_block.h"
@@ -24,35 +25,17 @@
 namespace odctool {
 
 const char* const kRunUsage =
-    "  run LESSON.odc [--json] [--screen WxH]\n"
+    "  run LESSON [--json] [--screen WxH]\n"
     "            start every circuit of the lesson that is not bare, in page order,\n"
     "            and print the analysis report and each component's model, name,\n"
     "            voltage, current and state; --json prints one JSON document; the\n"
     "            screen defaults to the lesson's design size; exit status 0 all\n"
-    "            solved, 1 a circuit could not be analysed, 2 the file is unreadable\n";
+    "            solved, 1 a circuit could not be analysed, 2 the file is unreadable;\n"
+    "            LESSON is a lesson file (.odc) or its JSON text form (.json)\n";
 
 namespace {
 
 using voltaria::platform::ScreenSize;
-
-// The running screen is the one the tool chose.
-class ToolApp : public CLessonApp {
-public:
-    ScreenSize screen = voltaria::platform::kScreen640;
-    ScreenSize CurrentScreen() const override { return screen; }
-};
-
-// No window to update: the run's requests to the main window do nothing.
-class ToolFrame : public CElnFrame {
-public:
-    QWidget* CurrentCircuitWindow(VSize* grabOffset) override {
-        if (grabOffset) {
-            *grabOffset = VSize{0, 0};
-        }
-        return nullptr;
-    }
-    void NetworkDestroyed(const CElnNetwork*) override {}
-};
 
 constexpr uint32_t kLamp = 622;
 constexpr uint32_t kPushButton = 623;
@@ -135,11 +118,6 @@ std::string StateOf(const CCompCell& cell) {
     }
 }
 
-// Report texts are Windows-1252 bytes; the tool prints UTF-8.
-std::string Utf8(const std::string& bytes) {
-    return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size())).toStdString();
-}
-
 std::string ModelCaption(uint32_t modelId) {
     const int index = MExGetModelIDX(modelId);
     if (index < 0) {
@@ -161,26 +139,15 @@ struct Options {
 bool ParseArgs(const std::vector<std::string>& args, Options& options) {
     for (size_t k = 0; k < args.size(); ++k) {
         const std::string& arg = args[k];
+        bool screenOption = false;
+        if (!ParseScreenOption(args, k, options.screen, screenOption)) {
+            return false;
+        }
+        if (screenOption) {
+            continue;
+        }
         if (arg == "--json") {
             options.json = true;
-        } else if (arg == "--screen" || arg.rfind("--screen=", 0) == 0) {
-            std::string text;
-            if (arg == "--screen") {
-                if (k + 1 >= args.size()) {
-                    std::fprintf(stderr, "odctool: --screen needs a size such as 800x600\n");
-                    return false;
-                }
-                text = args[++k];
-            } else {
-                text = arg.substr(std::strlen("--screen="));
-            }
-            std::string error;
-            const auto size = voltaria::platform::ParseScreenSize(text, &error);
-            if (!size) {
-                std::fprintf(stderr, "odctool: %s\n", error.c_str());
-                return false;
-            }
-            options.screen = *size;
         } else if (arg.rfind("--", 0) == 0 && arg.size() > 2) {
             std::fprintf(stderr, "odctool: run: unknown option \"%s\"\n", arg.c_str());
             return false;
@@ -196,23 +163,6 @@ bool ParseArgs(const std::vector<std::string>& args, Options& options) {
         return false;
     }
     return true;
-}
-
-// Reads the lesson with the messages of a refusal held back; false after
-// one line on standard error.
-bool ReadLesson(CVL32EDoc& doc, const std::string& path) {
-    voltaria::platform::RecordingSink recorder;
-    voltaria::platform::ScopedMessageSink scope(recorder);
-    const ReadStatus status = doc.ReadFile(path);
-    if (status == ReadStatus::Ok) {
-        return true;
-    }
-    std::string reason = doc.LastReadError();
-    if (reason.empty()) {
-        reason = status == ReadStatus::NotALesson ? "not a lesson file" : "the file cannot be read";
-    }
-    std::fprintf(stderr, "odctool: cannot read %s: %s\n", path.c_str(), reason.c_str());
-    return false;
 }
 
 struct ComponentResult {
@@ -235,31 +185,22 @@ struct CircuitResult {
 } // namespace
 
 int RunLesson(const std::vector<std::string>& args, std::optional<ScreenSize> screen) {
+    if (WantsHelp(args)) {
+        PrintHelp(kRunUsage);
+        return 0;
+    }
     Options options;
     options.screen = screen;
     if (!ParseArgs(args, options)) {
         return 2;
     }
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(options.path, ec)) {
-        std::fprintf(stderr, "odctool: cannot read %s: no such file\n", options.path.c_str());
+    auto lesson = OpenLesson(options.path, options.screen);
+    if (!lesson) {
         return 2;
     }
+    CVL32EDoc* doc = lesson->doc.get();
+    ToolApp& app = *lesson->app;
 
-    // The model library takes its picture band from the logical screen when
-    // it is first used (the application object already asks it for its
-    // models), so the screen is set before anything else.
-    const ScreenSize logical = options.screen.value_or(
-        CVL32EDoc::DesignOfFile(QString::fromStdString(options.path)));
-    voltaria::platform::SetLogicalScreenSize(logical);
-    ToolApp app;
-    app.screen = logical;
-    auto doc = std::make_unique<CVL32EDoc>(app);
-    if (!ReadLesson(*doc, options.path)) {
-        return 2;
-    }
-
-    ToolFrame frame;
     std::vector<CircuitResult> results;
     bool allSolved = true;
     for (int i = 0; i < doc->controls.GetCount(); ++i) {
@@ -268,26 +209,12 @@ int RunLesson(const std::vector<std::string>& args, std::optional<ScreenSize> sc
             continue;
         }
         CElnNetwork& net = *control->network;
-        net.mainFrame = &frame;
-        CircuitRunInfo info;
-        info.caption = control->title;
-        info.controlName = control->Name();
-        info.documentTitle = doc->title;
-        info.circuitId = control->globalId;
-        info.graphs = doc.get();
-        net.RunCircuit(info);
-        net.mainFrame = nullptr;
-
         CircuitResult result;
         result.name = Utf8(control->Name());
         result.caption = Utf8(control->Caption());
-        result.solved = net.anlz.pass != 3;
+        result.solved = RunCircuitControl(*doc, *control);
         allSolved = allSolved && result.solved;
-        for (int m = 0; m < doc->messages.GetSize(); ++m) {
-            if (auto* line = dynamic_cast<CResVwMsg*>(doc->messages.GetAt(m))) {
-                result.report.push_back(Utf8(line->text));
-            }
-        }
+        result.report = ReportLines(*doc);
         for (int c = 0; c < net.circuit.GetSize(); ++c) {
             const CCompCell* cell = net.circuit.CellAt(c);
             if (!cell || cell->IsShort() || cell->IsGround()) {
