@@ -1,0 +1,768 @@
+#include "voltaria/lessonwnd/crcctlwin.h"
+
+#include "loads_block.h"
+#include "voltaria/circuit/compcell.h"
+#include "voltaria/circuit/elnnetwork.h"
+#include "voltaria/lesson/crcctl.h"
+#include "voltaria/lesson/vl32edoc.h"
+#include "voltaria/lessonwnd/pagehost.h"
+#include "voltaria/lessonwnd/runbutton.h"
+#include "voltaria/lessonwnd/stopwatchwnd.h"
+#include "voltaria/lessonwnd/tblctlwin.h"
+#include "voltaria/lessonwnd/windowfonts.h"
+#include "voltaria/platform/messages.h"
+#include "voltaria/platform/screen.h"
+#include "voltaria/platform/text1252.h"
+#include "voltaria/res/program_pictures.h"
+#include "voltmdls/mex.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTimer>
+
+#include <cmath>
+#include <cstring>
+#include <map>
+
+namespace {
+
+constexpr uint32_t kVarResistor = 603;
+constexpr uint32_t kPushButton = 623;
+constexpr uint32_t kBell = 624;
+constexpr uint32_t kFan = 625;
+// The cell offers the slider of a variable resistor.
+constexpr uint32_t kFlagSlider = 0x10000;
+// Model parameter: the slider, increase and decrease rectangles.
+constexpr unsigned kPrmSliderRects = 10704;
+// The slider's value: the pointer position as x + i y.
+constexpr unsigned kValueSliderPosition = 5516;
+constexpr unsigned kValueEmf = 701;
+constexpr unsigned kValueSourceCurrent = 702;
+// A current below this shows no direction arrow.
+constexpr double kArrowCurrent = 1e-6;
+
+// The system's caption button, whose size the caption bar follows.
+constexpr int kCaptionButtonWidth = 16;
+constexpr int kCaptionButtonHeight = 14;
+
+const QColor kActiveCaption(0x00, 0x00, 0x80);
+const QColor kActiveCaptionText(0xFF, 0xFF, 0xFF);
+const QColor kInactiveCaption(0x80, 0x80, 0x80);
+const QColor kInactiveCaptionText(0xC0, 0xC0, 0xC0);
+const QColor kRunningCaption(0x80, 0x00, 0x80);
+const QColor kRunningCaptionText(0xFF, 0xFF, 0x00);
+const QColor kPage(0xFF, 0xFF, 0xFF);
+
+QRect ToQRect(const VRect& r) {
+    return QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1));
+}
+
+// Right and bottom edges excluded, as the window's hit tests count them.
+bool Inside(const VRect& r, QPoint p) {
+    return p.x() >= r.left && p.x() < r.right && p.y() >= r.top && p.y() < r.bottom;
+}
+
+VRect Grown(const VRect& r, int by) {
+    return VRect{r.left - by, r.top - by, r.right + by, r.bottom + by};
+}
+
+// The frame the network talks to during one run, and none afterwards: the
+// network outlives the window and its host.
+class FrameDuringRun {
+public:
+    FrameDuringRun(CElnNetwork& net, CElnFrame* frame) : net_(net), previous_(net.mainFrame) {
+        net_.mainFrame = frame;
+    }
+    ~FrameDuringRun() { net_.mainFrame = previous_; }
+    FrameDuringRun(const FrameDuringRun&) = delete;
+    FrameDuringRun& operator=(const FrameDuringRun&) = delete;
+
+private:
+    CElnNetwork& net_;
+    CElnFrame* previous_;
+};
+
+// The font cells are drawn in: the application's, or else one kept for the
+// logical screen (its address stays valid for the networks that keep it).
+const QFont* CellFont(CLessonApp& app) {
+    if (app.drawingFont) {
+        return app.drawingFont;
+    }
+    static std::map<int, QFont> fonts;
+    const int width = voltaria::platform::LogicalScreenSize().width;
+    auto it = fonts.find(width);
+    if (it == fonts.end()) {
+        it = fonts.emplace(width, voltaria::lessonwnd::DrawingFont()).first;
+    }
+    return &it->second;
+}
+
+int SmallUnit() {
+    return voltaria::platform::LogicalScreenSize().width / 160;
+}
+
+} // namespace
+
+COutCrcCtlWin::COutCrcCtlWin(CVL32EDoc& doc, COUT_VW_CrcCtl& profile, CPageHost& host,
+                             QWidget* parent)
+    : COutControlWin(doc, profile, host, parent) {
+    if (!profile.bare) {
+        runButton_ = new CRunButton(this);
+        if (profile.stopwatchShown) {
+            stopwatch_ = new CStopwatchWnd(this);
+        }
+    }
+    timer_ = new QTimer(this);
+    timer_->setInterval(1000);
+    connect(timer_, &QTimer::timeout, this, &COutCrcCtlWin::NetworkTick);
+    // A lesson read without a drawing font has its labels unmeasured: they
+    // are laid out again in the font the window draws them in.
+    CElnNetwork& net = Network();
+    if (!net.display.drawingFont) {
+        const QFont* font = CellFont(host.App());
+        net.display.drawingFont = font;
+        for (int i = 0; i < net.circuit.GetSize(); ++i) {
+            if (CCompCell* cell = net.circuit.CellAt(i)) {
+                cell->MExSetDrawStruct(nullptr, VSize{0, 0}, font, VPoint{0, 0}, CompSetKeep);
+            }
+        }
+    }
+    Layout();
+    RecomputeBounds();
+}
+
+COutCrcCtlWin::~COutCrcCtlWin() {
+    // A window that goes while its circuit runs leaves the frame's count
+    // right; the network itself stays with the profile.
+    if (running_) {
+        timer_->stop();
+        running_ = false;
+        Host().StopAnimation();
+    }
+}
+
+COUT_VW_CrcCtl& COutCrcCtlWin::Circuit() const {
+    return static_cast<COUT_VW_CrcCtl&>(Profile());
+}
+
+CElnNetwork& COutCrcCtlWin::Network() const {
+    return *Circuit().network;
+}
+
+QRect COutCrcCtlWin::ClientRect() const {
+    return QRect(0, 0, std::max(0, width() - 2 * kEdge), std::max(0, height() - 2 * kEdge));
+}
+
+QRect COutCrcCtlWin::CellArea() const {
+    const QRect client = ClientRect();
+    return QRect(QPoint(0, caption_.isNull() ? 0 : caption_.bottom() + 1), client.bottomRight());
+}
+
+QPoint COutCrcCtlWin::ToClient(QPoint widgetPoint) const {
+    return widgetPoint - QPoint(kEdge, kEdge);
+}
+
+QRect COutCrcCtlWin::ToWidget(const QRect& clientRect) const {
+    return clientRect.translated(kEdge, kEdge);
+}
+
+void COutCrcCtlWin::Layout() {
+    if (Circuit().bare) {
+        caption_ = runRect_ = watchRect_ = QRect();
+        return;
+    }
+    const int w = ClientRect().width();
+    const int a = static_cast<int>(1.5 * kCaptionButtonWidth);
+    const int b = static_cast<int>(1.5 * kCaptionButtonHeight);
+    // Rectangles as (left, top, right, bottom) with right and bottom outside.
+    auto box = [](int l, int t, int r, int bt) {
+        return QRect(QPoint(l, t), QPoint(r - 1, bt - 1));
+    };
+    runRect_ = box(w - a - 2, 1, w - 2, b + 1);
+    watchRect_ = box(w - a - static_cast<int>(2.5 * a) - 2, 1, w - a - 3, b + 1);
+    caption_ = box(0, 0, w, b + 2);
+    runButton_->setGeometry(ToWidget(runRect_));
+    if (stopwatch_) {
+        stopwatch_->Place(ToWidget(watchRect_));
+    }
+}
+
+void COutCrcCtlWin::RecomputeBounds() {
+    VRect b{kIntMax, kIntMax, -kIntMax - 1, -kIntMax - 1};
+    const CElnArray& cells = Network().circuit;
+    for (int i = 0; i < cells.GetSize(); ++i) {
+        if (const CCompCell* cell = cells.CellAt(i)) {
+            const VRect& r = cell->draw.cellRect;
+            b.left = std::min(b.left, r.left);
+            b.top = std::min(b.top, r.top);
+            b.right = std::max(b.right, r.right);
+            b.bottom = std::max(b.bottom, r.bottom);
+        }
+    }
+    bounds_ = b;
+}
+
+bool COutCrcCtlWin::IsExcluded() const {
+    return Circuit().bare == 1;
+}
+
+void COutCrcCtlWin::Focus() {
+    Host().FocusControl(this);
+}
+
+// ---- Running ----
+
+void COutCrcCtlWin::Start(bool fromAll) {
+    if (running_) {
+        return;
+    }
+    CElnNetwork& net = Network();
+    Focus();
+    startTime_ = Host().NowSeconds();
+    net.anlz.elapsedTime = net.anlz.accumulatedTime;
+    if (runButton_) {
+        runButton_->SetRunning(true);
+    }
+    if (Host().RealTimers()) {
+        timer_->start();
+    }
+    ClearSelection();
+    Document().displayFlags &= static_cast<uint16_t>(~kShowNodes);
+
+    CircuitRunInfo info;
+    info.caption = Circuit().title;
+    info.controlName = Circuit().Name();
+    info.documentTitle = Document().title;
+    info.circuitId = Circuit().globalId;
+    info.graphs = &Document();
+    {
+        FrameDuringRun during(net, Host().Frame());
+        net.RunCircuit(info);
+    }
+    running_ = true;
+    Host().RefreshRelated(Circuit());
+    Host().StartAnimation();
+    update();
+    if (net.anlz.pass == 3) {
+        // The checks refused the circuit: the report says why.
+        Stop(fromAll);
+        return;
+    }
+    if (!fromAll) {
+        Host().AllRunningChanged(true);
+    }
+}
+
+void COutCrcCtlWin::Stop(bool fromAll) {
+    if (!running_) {
+        return;
+    }
+    CElnNetwork& net = Network();
+    Focus();
+    net.anlz.accumulatedTime = net.anlz.elapsedTime;
+    timer_->stop();
+    if (runButton_) {
+        runButton_->SetRunning(false);
+    }
+    ReleasePushButton();
+    if (Host().EditMode() == kModeSlider) {
+        Host().SetEditMode(kModeFocused);
+    }
+    // The cells are reset while the pass still says how the run went.
+    net.ResetCells();
+    net.ResetDiodes();
+    net.anlz.pass = 0;
+    running_ = false;
+    Host().StopAnimation();
+    Host().RefreshRelated(Circuit());
+    update();
+    if (!fromAll) {
+        Host().AllRunningChanged(false);
+    }
+}
+
+void COutCrcCtlWin::StartStop() {
+    Focus();
+    if (running_) {
+        Stop();
+    } else {
+        Start();
+    }
+}
+
+void COutCrcCtlWin::Resolve() {
+    CElnNetwork& net = Network();
+    if (!running_) {
+        return;
+    }
+    {
+        FrameDuringRun during(net, Host().Frame());
+        net.RunGraphs(&Document(), Circuit().globalId);
+    }
+    Host().RefreshRelated(Circuit());
+    update();
+}
+
+bool COutCrcCtlWin::TickSources() {
+    CElnNetwork& net = Network();
+    const QFont& font = *CellFont(Host().App());
+    const int32_t before = net.anlz.changed;
+    net.anlz.changed = 0;
+    net.anlz.ticking = 1;
+    for (int i = 0; i < net.circuit.GetSize(); ++i) {
+        CCompCell* cell = net.circuit.CellAt(i);
+        if (!cell || cell->modelId != kModelBattery) {
+            continue;
+        }
+        // The model takes its discharge step while it draws; the picture
+        // itself reaches the screen with the repaint below.
+        const QRect r = ToQRect(cell->draw.cellRect);
+        QImage scratch(std::max(1, r.width()), std::max(1, r.height()),
+                       QImage::Format_ARGB32_Premultiplied);
+        scratch.fill(Qt::white);
+        {
+            QPainter dc(&scratch);
+            dc.translate(-r.left(), -r.top());
+            cell->MExUpdateOneCell(&dc, &font, &net.anlz);
+        }
+        RepaintCell(*cell);
+    }
+    net.anlz.ticking = 0;
+    const bool changed = net.anlz.changed != 0;
+    net.anlz.changed = before;
+    return changed;
+}
+
+void COutCrcCtlWin::NetworkTick() {
+    if (!running_) {
+        return;
+    }
+    CElnNetwork& net = Network();
+    net.anlz.elapsedTime =
+        static_cast<int32_t>(Host().NowSeconds() - startTime_) + net.anlz.accumulatedTime;
+    if (!stopwatch_) {
+        return;
+    }
+    stopwatch_->InvalidateTime();
+    if (TickSources()) {
+        Resolve();
+    }
+}
+
+void COutCrcCtlWin::AdvanceTick() {
+    if (running_ && (Document().displayFlags & kShowCurrentArrows)) {
+        update(ToWidget(CellArea()));
+    }
+    if (runButton_) {
+        runButton_->Step();
+    }
+}
+
+void COutCrcCtlWin::Animate() {
+    if (!running_) {
+        return;
+    }
+    const CElnArray& cells = Network().circuit;
+    for (int i = 0; i < cells.GetSize(); ++i) {
+        if (const CCompCell* cell = cells.CellAt(i); cell && cell->modelId == kFan) {
+            RepaintCell(*cell);
+        }
+    }
+}
+
+bool COutCrcCtlWin::HasSoundingBell() const {
+    if (!running_) {
+        return false;
+    }
+    const CElnArray& cells = Network().circuit;
+    for (int i = 0; i < cells.GetSize(); ++i) {
+        const CCompCell* cell = cells.CellAt(i);
+        if (cell && cell->modelId == kBell && cell->data &&
+            cell->DataSize() >= sizeof(voltmdls::BellBlock) &&
+            reinterpret_cast<const voltmdls::BellBlock*>(cell->data)->ringing == 1) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void COutCrcCtlWin::ResetSources() {
+    CElnArray& cells = Network().circuit;
+    for (int i = 0; i < cells.GetSize(); ++i) {
+        CCompCell* cell = cells.CellAt(i);
+        if (!cell || cell->modelId != kModelBattery || !cell->data || cell->DataSize() < 32) {
+            continue;
+        }
+        // The residual charge goes back to the nominal capacity.
+        cell->MExNormalData();
+        std::memmove(cell->data + 24, cell->data + 16, 8);
+        cell->MExUnNormalData();
+    }
+    update();
+}
+
+void COutCrcCtlWin::ResetStopwatch() {
+    CElnNetwork& net = Network();
+    Focus();
+    net.anlz.elapsedTime = 0;
+    // A reset starts the count again from nothing, also for a later start.
+    net.anlz.accumulatedTime = 0;
+    startTime_ = Host().NowSeconds();
+    ResetSources();
+    Refresh();
+    if (stopwatch_) {
+        stopwatch_->InvalidateTime();
+    }
+    if (running_) {
+        Stop();
+        Start();
+    }
+}
+
+// ---- Presses on a running circuit ----
+
+CCompCell* COutCrcCtlWin::FocusedCell() const {
+    const CElnArray& cells = Network().circuit;
+    for (int i = 0; i < cells.GetSize(); ++i) {
+        if (cells.CellAt(i) == focused_) {
+            return focused_;
+        }
+    }
+    return nullptr;
+}
+
+CCompCell* COutCrcCtlWin::CellNamed(const std::string& name) const {
+    const CElnArray& cells = Network().circuit;
+    for (int i = 0; i < cells.GetSize(); ++i) {
+        if (CCompCell* cell = cells.CellAt(i); cell && cell->Name() == name) {
+            return cell;
+        }
+    }
+    return nullptr;
+}
+
+void COutCrcCtlWin::FocusComponent(CCompCell* cell) {
+    CElnArray& cells = Network().circuit;
+    for (int i = 0; i < cells.GetSize(); ++i) {
+        if (CCompCell* other = cells.CellAt(i);
+            other && other != cell && (other->draw.flags & kFlagSelected)) {
+            other->draw.flags &= ~kFlagSelected;
+            RepaintCell(*other);
+        }
+    }
+    focused_ = cell;
+    if (cell) {
+        cell->draw.flags |= kFlagSelected;
+        RepaintCell(*cell);
+        Host().SetEditMode(kModeFocused);
+    }
+    // The tables of this circuit follow; wires and grounds have no row.
+    for (COUT_VW_Control* related : Document().controls.RelatedControls(Circuit())) {
+        if (auto* table = qobject_cast<COutTblCtlWin*>(Host().WindowOf(*related))) {
+            if (cell && !cell->IsShort() && !cell->IsGround()) {
+                table->SelectRowOf(cell->Name());
+            } else {
+                table->ClearSelection();
+            }
+        }
+    }
+}
+
+CCompCell* COutCrcCtlWin::CellAtPoint(QPoint clientPoint) const {
+    const QPoint p = clientPoint + scroll_;
+    const CElnArray& cells = Network().circuit;
+    if (Host().EditMode() == kModeFocused) {
+        if (CCompCell* current = FocusedCell()) {
+            if (Inside(Grown(current->draw.bmpRect, SmallUnit()), p) ||
+                Inside(current->draw.labelRect, p)) {
+                return current;
+            }
+        }
+    }
+    for (int i = 0; i < cells.GetSize(); ++i) {
+        CCompCell* cell = cells.CellAt(i);
+        if (!cell) {
+            continue;
+        }
+        if (cell->IsShort()) {
+            if (Inside(cell->draw.cellRect, p)) {
+                return cell;
+            }
+        } else if (Inside(cell->draw.bmpRect, p) || Inside(cell->draw.labelRect, p)) {
+            return cell;
+        }
+    }
+    return nullptr;
+}
+
+void COutCrcCtlWin::PressRunning(QPoint clientPoint) {
+    CCompCell* cell = CellAtPoint(clientPoint);
+    if (!cell) {
+        FocusComponent(nullptr);
+        Host().SetEditMode(1);
+        return;
+    }
+    FocusComponent(cell);
+    CElnNetwork& net = Network();
+    const QPoint p = clientPoint + scroll_;
+    if (cell->modelId == kVarResistor && (cell->draw.flags & kFlagSlider)) {
+        // The model writes the three rectangles (its answer carries no
+        // meaning here); empty ones contain no point.
+        int32_t r[12] = {};
+        MExGetModelParam(cell->modelIdx, kPrmSliderRects, cell, r);
+        const VRect slider{r[0], r[1], r[2], r[3]};
+        const VRect up{r[4], r[5], r[6], r[7]};
+        const VRect down{r[8], r[9], r[10], r[11]};
+        if (Inside(slider, p)) {
+            Host().SetEditMode(kModeSlider);
+            grabMouse();
+        } else if (Inside(up, p) || Inside(down, p)) {
+            MExChangeValue(cell->modelIdx, cell, Inside(up, p) ? 1u : 0u,
+                           static_cast<unsigned>(std::max(0, p.x())));
+            Document().modified = true;
+            Resolve();
+        }
+        return;
+    }
+    if (cell->modelId == kModelSwitch || cell->modelId == kPushButton) {
+        MExRtBtnEditData(cell->modelIdx, cell->draw.cellRect, cell, nullptr, this);
+        Document().modified = true;
+        if (cell->modelId == kPushButton) {
+            pressedButton_ = cell;
+        }
+        if (net.anlz.pass == 1) {
+            Resolve();
+        }
+        RepaintCell(*cell);
+    }
+}
+
+void COutCrcCtlWin::ReleasePushButton() {
+    CCompCell* cell = pressedButton_;
+    pressedButton_ = nullptr;
+    if (!cell || cell != FocusedCell()) {
+        return;
+    }
+    MExRtBtnEditData(cell->modelIdx, cell->draw.cellRect, cell, nullptr, this);
+    if (running_ && Network().anlz.pass == 1) {
+        Resolve();
+    }
+    RepaintCell(*cell);
+}
+
+void COutCrcCtlWin::MoveRunning(QPoint clientPoint) {
+    if (Host().EditMode() != kModeSlider) {
+        return;
+    }
+    CCompCell* cell = FocusedCell();
+    if (!cell) {
+        ReleaseRunning();
+        return;
+    }
+    const QPoint p = clientPoint + scroll_;
+    VRect area = cell->draw.bmpRect;
+    switch (cell->draw.orientation) {
+    case 1:
+        area.left -= 5;
+        break;
+    case 3:
+        area.right += 5;
+        break;
+    default:
+        area.top -= 5;
+        break;
+    }
+    if (!Inside(area, p)) {
+        ReleaseRunning();
+        return;
+    }
+    cell->MExSetCompValue(kValueSliderPosition, CCmplx(p.x(), p.y()), &Network().anlz);
+    RepaintCell(*cell);
+}
+
+void COutCrcCtlWin::ReleaseRunning() {
+    if (Host().EditMode() == kModeSlider) {
+        Host().SetEditMode(kModeFocused);
+        releaseMouse();
+        Document().modified = true;
+        Resolve();
+    }
+    ReleasePushButton();
+}
+
+// ---- Mouse ----
+
+void COutCrcCtlWin::mousePressEvent(QMouseEvent* event) {
+    const QPoint p = ToClient(event->position().toPoint());
+    Focus();
+    if (event->button() != Qt::LeftButton) {
+        return;
+    }
+    const QRect area = CellArea().adjusted(1, 1, -1, -1);
+    if (!area.contains(p) || Circuit().locked) {
+        return;
+    }
+    if (running_) {
+        PressRunning(p);
+    }
+}
+
+void COutCrcCtlWin::mouseMoveEvent(QMouseEvent* event) {
+    if (running_ && (event->buttons() & Qt::LeftButton)) {
+        MoveRunning(ToClient(event->position().toPoint()));
+    }
+}
+
+void COutCrcCtlWin::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && running_) {
+        ReleaseRunning();
+    }
+}
+
+void COutCrcCtlWin::leaveEvent(QEvent* event) {
+    // A pressed push button does not stay pressed behind the student's back.
+    if (running_ && Host().EditMode() != kModeSlider) {
+        ReleasePushButton();
+    }
+    COutControlWin::leaveEvent(event);
+}
+
+void COutCrcCtlWin::resizeEvent(QResizeEvent* event) {
+    COutControlWin::resizeEvent(event);
+    Layout();
+}
+
+void COutCrcCtlWin::moveEvent(QMoveEvent* event) {
+    COutControlWin::moveEvent(event);
+    Layout();
+}
+
+// ---- Drawing ----
+
+const std::vector<QImage>& COutCrcCtlWin::ArrowBitmaps(double devicePixelRatio) {
+    static std::map<double, std::vector<QImage>> cache;
+    auto& images = cache[devicePixelRatio];
+    if (images.empty()) {
+        for (unsigned number : {145u, 146u, 144u, 147u, 7025u, 7026u, 7028u, 7027u}) {
+            images.push_back(voltaria::res::LoadProgramPicture(number, devicePixelRatio));
+        }
+    }
+    return images;
+}
+
+void COutCrcCtlWin::RepaintCell(const CCompCell& cell) {
+    const QRect r = ToQRect(Grown(cell.draw.cellRect, 2)).translated(-scroll_);
+    update(ToWidget(r).intersected(ToWidget(CellArea())));
+}
+
+void COutCrcCtlWin::RepaintPart(const QRect* area, bool) {
+    if (area) {
+        repaint(ToWidget(*area));
+    } else {
+        repaint();
+    }
+}
+
+void COutCrcCtlWin::ClearSelection() {
+    if (focused_ || FocusedCell()) {
+        FocusComponent(nullptr);
+    }
+    update();
+}
+
+void COutCrcCtlWin::Refresh() {
+    update();
+}
+
+void COutCrcCtlWin::DrawCaption(QPainter& dc) {
+    if (caption_.isNull()) {
+        return;
+    }
+    const bool focused = Host().FocusedControl() == this;
+    const QColor back = running_ ? kRunningCaption : (focused ? kActiveCaption : kInactiveCaption);
+    const QColor text =
+        running_ ? kRunningCaptionText : (focused ? kActiveCaptionText : kInactiveCaptionText);
+    dc.fillRect(caption_, back);
+    const int right = stopwatch_ ? watchRect_.left() : runRect_.left();
+    QRect titleRect(QPoint(caption_.left(), caption_.top()), QPoint(right - 1, caption_.bottom()));
+    if (Circuit().locked) {
+        const QImage lock =
+            voltaria::res::LoadProgramPicture(161, dc.device()->devicePixelRatioF());
+        if (!lock.isNull()) {
+            const QRect at(caption_.left() + 2, caption_.center().y() - 8, 16, 16);
+            dc.drawImage(QRectF(at), lock);
+        }
+    }
+    dc.setFont(voltaria::lessonwnd::CaptionFont());
+    dc.setPen(text);
+    const QString title = voltaria::platform::DecodeCp1252(Circuit().Caption());
+    const QFontMetrics metrics(dc.font());
+    dc.drawText(titleRect, Qt::AlignCenter | Qt::TextSingleLine,
+                metrics.elidedText(title, Qt::ElideRight, std::max(0, titleRect.width() - 4)));
+}
+
+void COutCrcCtlWin::DrawCells(QPainter& dc, const QRect& area) {
+    CElnNetwork& net = Network();
+    const QFont& font = *CellFont(Host().App());
+    dc.save();
+    dc.translate(-scroll_);
+    const QRect visible = area.translated(scroll_);
+    for (int i = 0; i < net.circuit.GetSize(); ++i) {
+        CCompCell* cell = net.circuit.CellAt(i);
+        if (!cell || !ToQRect(Grown(cell->draw.cellRect, 2)).intersects(visible)) {
+            continue;
+        }
+        dc.save();
+        cell->MExUpdateOneCell(&dc, &font, &net.anlz);
+        dc.restore();
+    }
+    if (running_ && (Document().displayFlags & kShowCurrentArrows)) {
+        const auto& arrows = ArrowBitmaps(dc.device()->devicePixelRatioF());
+        const int row = Host().BlinkPhase() ? 1 : 0;
+        for (int i = 0; i < net.circuit.GetSize(); ++i) {
+            const CCompCell* cell = net.circuit.CellAt(i);
+            if (!cell || cell->IsShort() || cell->IsGround()) {
+                continue;
+            }
+            if (std::hypot(cell->current.re, cell->current.im) > kArrowCurrent) {
+                cell->DrawDirectionArrow(&dc, arrows, row);
+            }
+        }
+    }
+    if (running_ && (Document().displayFlags & kShowNodes)) {
+        for (int i = 0; i < net.nodes.GetSize(); ++i) {
+            if (auto* node = dynamic_cast<CCircNode*>(net.nodes.GetAt(i))) {
+                node->Draw(&dc, &font);
+            }
+        }
+    }
+    dc.restore();
+}
+
+void COutCrcCtlWin::Draw(QPainter& dc) {
+    dc.save();
+    dc.fillRect(rect(), kPage);
+    // The raised edge of a dialog-like frame.
+    const QRect outer = rect().adjusted(0, 0, -1, -1);
+    const QRect inner = outer.adjusted(1, 1, -1, -1);
+    dc.setPen(QColor(0xC0, 0xC0, 0xC0));
+    dc.drawLine(outer.topLeft(), outer.topRight());
+    dc.drawLine(outer.topLeft(), outer.bottomLeft());
+    dc.setPen(QColor(0x40, 0x40, 0x40));
+    dc.drawLine(outer.bottomLeft(), outer.bottomRight());
+    dc.drawLine(outer.topRight(), outer.bottomRight());
+    dc.setPen(Qt::white);
+    dc.drawLine(inner.topLeft(), inner.topRight());
+    dc.drawLine(inner.topLeft(), inner.bottomLeft());
+    dc.setPen(QColor(0x80, 0x80, 0x80));
+    dc.drawLine(inner.bottomLeft(), inner.bottomRight());
+    dc.drawLine(inner.topRight(), inner.bottomRight());
+
+    dc.translate(kEdge, kEdge);
+    const QRect cells = CellArea();
+    dc.setClipRect(cells);
+    DrawCells(dc, cells);
+    dc.setClipping(false);
+    DrawCaption(dc);
+    dc.restore();
+}
