@@ -1,0 +1,55 @@
+// VOLTSTU: the simulator program.
+#include "voltaria/lesson/vl32edoc.h"
+#include "voltaria/platform/messages.h"
+#include "voltaria/platform/qtmessagesink.h"
+#include "voltaria/shell/mainframe.h"
+#include "voltaria/shell/screenshot.h"
+#include "voltaria/shell/startup.h"
+#include "voltaria/shell/studvw.h"
+#include "voltaria/shell/vl32eapp.h"
+
+#include <QApplication>
+
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    QApplication qapp(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("VOLTSTU"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Voltaria"));
+
+    std::string error;
+    QStringList arguments = QApplication::arguments();
+    arguments.removeFirst();
+    const auto options = voltaria::shell::ParseCommandLine(arguments, &error);
+    if (!options) {
+        std::fprintf(stderr, "voltstu: %s\n", error.c_str());
+        return 2;
+    }
+    if (options->help) {
+        std::fputs(voltaria::shell::UsageText().toLocal8Bit().constData(), stdout);
+        return 0;
+    }
+
+    // A picture taken on request runs without anyone to answer a box: the
+    // messages go to standard error.
+    voltaria::platform::QtMessageSink boxes;
+    voltaria::platform::StderrSink printed;
+    voltaria::platform::SetMessageSink(options->screenshot.isEmpty()
+                                           ? static_cast<voltaria::platform::MessageSink*>(&boxes)
+                                           : &printed);
+
+    CVL32EApp app(*options);
+    if (!app.InitInstance()) {
+        app.ExitInstance();
+        return app.SecondInstance() ? 0 : 1;
+    }
+    int code = 0;
+    if (!options->screenshot.isEmpty()) {
+        code = voltaria::shell::TakeScreenshot(app, options->screenshot, options->run);
+    } else {
+        code = qapp.exec();
+    }
+    app.ExitInstance();
+    voltaria::platform::SetMessageSink(nullptr);
+    return code;
+}

@@ -1,0 +1,176 @@
+#include "voltaria/shell/startup.h"
+
+#include <QDir>
+
+namespace voltaria::shell {
+
+namespace {
+
+bool TakeValue(const QStringList& args, qsizetype& k, const QString& option, QString& value,
+               std::string* error) {
+    const QString& arg = args[k];
+    if (arg.startsWith(option + QLatin1Char('='))) {
+        value = arg.mid(option.size() + 1);
+        return true;
+    }
+    if (k + 1 >= args.size()) {
+        if (error) {
+            *error = option.toStdString() + " needs a value";
+        }
+        return false;
+    }
+    value = args[++k];
+    return true;
+}
+
+bool IsOption(const QString& arg, const char* name) {
+    const QString option = QString::fromLatin1(name);
+    return arg == option || arg.startsWith(option + QLatin1Char('='));
+}
+
+} // namespace
+
+std::optional<StartupOptions> ParseCommandLine(const QStringList& args, std::string* error) {
+    StartupOptions options;
+    bool onlyFiles = false;
+    for (qsizetype k = 0; k < args.size(); ++k) {
+        const QString& arg = args[k];
+        if (!onlyFiles && arg == QLatin1String("--")) {
+            onlyFiles = true;
+        } else if (!onlyFiles && (arg == QLatin1String("--help") || arg == QLatin1String("-h"))) {
+            options.help = true;
+        } else if (!onlyFiles && arg == QLatin1String("--no-splash")) {
+            options.noSplash = true;
+        } else if (!onlyFiles && arg == QLatin1String("--run")) {
+            options.run = true;
+        } else if (!onlyFiles && IsOption(arg, "--screen")) {
+            QString text;
+            if (!TakeValue(args, k, QStringLiteral("--screen"), text, error)) {
+                return std::nullopt;
+            }
+            std::string why;
+            const auto size = platform::ParseScreenSize(text.toStdString(), &why);
+            if (!size) {
+                if (error) {
+                    *error = "--screen: " + why;
+                }
+                return std::nullopt;
+            }
+            options.screen = *size;
+        } else if (!onlyFiles && IsOption(arg, "--screenshot")) {
+            if (!TakeValue(args, k, QStringLiteral("--screenshot"), options.screenshot, error)) {
+                return std::nullopt;
+            }
+            if (options.screenshot.isEmpty()) {
+                if (error) {
+                    *error = "--screenshot needs a file name";
+                }
+                return std::nullopt;
+            }
+        } else if (!onlyFiles && arg.startsWith(QLatin1Char('-')) && arg.size() > 1) {
+            if (error) {
+                *error = "unknown option \"" + arg.toStdString() + "\" (see --help)";
+            }
+            return std::nullopt;
+        } else if (options.lesson.isEmpty()) {
+            options.lesson = arg;
+        } else {
+            if (error) {
+                *error = "only one lesson file can be opened";
+            }
+            return std::nullopt;
+        }
+    }
+    if (options.run && options.screenshot.isEmpty()) {
+        if (error) {
+            *error = "--run goes with --screenshot";
+        }
+        return std::nullopt;
+    }
+    return options;
+}
+
+QString UsageText() {
+    return QStringLiteral(
+        "Usage: voltstu [options] [LESSON.odc]\n"
+        "\n"
+        "Opens the lesson, or the template lesson NEW_CIRC.ODC beside the program.\n"
+        "\n"
+        "Options:\n"
+        "  --screen WxH       the screen the program lays its pages out for:\n"
+        "                     640x480, 800x600 or 1024x768 (default: the largest\n"
+        "                     that fits the display; without a display, the\n"
+        "                     design size of the lesson)\n"
+        "  --no-splash        start without the splash picture\n"
+        "  --screenshot FILE  save the main window as a PNG picture once the page\n"
+        "                     has settled, then end (works off screen)\n"
+        "  --run              with --screenshot: start every circuit first and let\n"
+        "                     a few animation ticks pass\n"
+        "  -h, --help         show this text\n");
+}
+
+bool ApplyResolutionPolicy(platform::ScreenSize size, platform::SettingsStore& settings,
+                           const ResolutionNote& note) {
+    using namespace platform;
+    if (!IsSupportedResolution(size)) {
+        // The box starts ticked: the note is shown with show-again off.
+        note(false, true);
+        return false;
+    }
+    if (size == kScreen800) {
+        return true;
+    }
+    const int lastX = settings.GetInt(kSettingsSection, kLastXresValue, 123);
+    const int lastY = settings.GetInt(kSettingsSection, kLastYresValue, 123);
+    int msgSplash = 1;
+    if (lastX == size.width && lastY == size.height) {
+        msgSplash = settings.GetInt(kSettingsSection, kMsgSplashValue, 0);
+        if (msgSplash == 1) {
+            msgSplash = note(true, false) ? 1 : 0;
+        }
+    } else {
+        msgSplash = note(true, false) ? 1 : 0;
+    }
+    settings.SetInt(kSettingsSection, kMsgSplashValue, msgSplash);
+    return true;
+}
+
+std::optional<std::filesystem::path> TakeBackTarget(std::vector<std::filesystem::path>& history) {
+    if (history.size() <= 1) {
+        return std::nullopt;
+    }
+    std::filesystem::path target = history[history.size() - 2];
+    history.resize(history.size() - 2);
+    return target;
+}
+
+GotoName ResolveGotoName(const QString& name, const std::filesystem::path& lessonRootDir,
+                         std::vector<std::filesystem::path>& history) {
+    GotoName result;
+    const QString root = QString::fromStdString(lessonRootDir.string());
+    if (!name.contains(QLatin1Char('\\')) && !name.contains(QLatin1Char('/'))) {
+        result.path = root + QLatin1Char('\\') + name;
+        return result;
+    }
+    const QStringList tokens = name.split(QLatin1Char('%'));
+    for (const QString& token : tokens) {
+        if (token.compare(QLatin1String("ROOT"), Qt::CaseInsensitive) == 0) {
+            result.path += root;
+            result.usedKeyword = true;
+        } else if (token.compare(QLatin1String("BACK"), Qt::CaseInsensitive) == 0) {
+            result.usedKeyword = true;
+            if (history.size() <= 1) {
+                if (!history.empty()) {
+                    result.path += QString::fromStdString(history.front().string());
+                }
+            } else {
+                result.path += QString::fromStdString(TakeBackTarget(history)->string());
+            }
+        } else {
+            result.path += token;
+        }
+    }
+    return result;
+}
+
+} // namespace voltaria::shell

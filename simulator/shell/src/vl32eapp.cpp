@@ -1,0 +1,524 @@
+#include "voltaria/shell/vl32eapp.h"
+
+#include "voltaria/lesson/btncommand.h"
+#include "voltaria/lesson/lessonstrings.h"
+#include "voltaria/lesson/vl32edoc.h"
+#include "voltaria/lessonwnd/windowfonts.h"
+#include "voltaria/platform/messages.h"
+#include "voltaria/platform/paths.h"
+#include "voltaria/platform/tempfiles.h"
+#include "voltaria/platform/text1252.h"
+#include "voltaria/res/program_pictures.h"
+#include "voltaria/shell/dialogs.h"
+#include "voltaria/shell/mainframe.h"
+#include "voltaria/shell/shellstrings.h"
+#include "voltaria/shell/studvw.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QPalette>
+#include <QScreen>
+
+namespace vp = voltaria::platform;
+namespace vs = voltaria::shell;
+namespace strings = voltaria::shell::strings;
+
+namespace {
+
+std::string Bytes(std::string_view text) {
+    return std::string(text);
+}
+
+bool SamePathIgnoringCase(const std::filesystem::path& a, const std::filesystem::path& b) {
+    return QString::fromStdString(a.lexically_normal().string())
+               .compare(QString::fromStdString(b.lexically_normal().string()),
+                        Qt::CaseInsensitive) == 0;
+}
+
+// The settings value that fixes the logical screen ("800x600"), beside the
+// resolution values of the same section.
+constexpr std::string_view kScreenValue = "Screen";
+
+// A field of the template's document string (1: the default document name).
+std::string DocStringField(int index) {
+    const QStringList fields = QString::fromLatin1(CVL32STemplate::kDocString).split('\n');
+    return index < fields.size() ? fields[index].toStdString() : std::string();
+}
+
+} // namespace
+
+vp::ScreenSize CShellLessonApp::CurrentScreen() const {
+    return vp::LogicalScreenSize();
+}
+
+// ---------------------------------------------------------------------------
+// The document template.
+
+bool CVL32STemplate::SaveModified() {
+    CVL32EDoc* doc = doc_.get();
+    if (!doc || !doc->modified) {
+        return true;
+    }
+    const std::string name = doc->title.empty() ? DocStringField(1) : doc->title;
+    const vp::MsgAnswer answer =
+        vp::ShowMessage("Salvare le modifiche a " + name + "?", {}, vp::MsgIcon::Question,
+                        vp::MsgButtons::YesNoCancel);
+    if (answer == vp::MsgAnswer::Cancel) {
+        return false;
+    }
+    if (answer == vp::MsgAnswer::Yes) {
+        return doc->Save();
+    }
+    return true;
+}
+
+CVL32STemplate::CVL32STemplate(CVL32EApp& app) : app_(app) {}
+CVL32STemplate::~CVL32STemplate() = default;
+
+CVL32EDoc* CVL32STemplate::OpenDocumentFile(const std::filesystem::path& path) {
+    if (!app_.TestMode() && doc_ && !doc_->path.empty() && SamePathIgnoringCase(doc_->path, path)) {
+        return doc_.get();
+    }
+    if (!SaveModified()) {
+        return nullptr;
+    }
+    auto doc = std::make_unique<CVL32EDoc>(app_.Lesson(), app_.MainFrame());
+    if (doc->ReadFile(path) != ReadStatus::Ok) {
+        return nullptr;
+    }
+    return Show(std::move(doc));
+}
+
+CVL32EDoc* CVL32STemplate::OpenEmptyDocument() {
+    auto doc = std::make_unique<CVL32EDoc>(app_.Lesson(), app_.MainFrame());
+    doc->title = DocStringField(1);
+    return Show(std::move(doc));
+}
+
+CVL32EDoc* CVL32STemplate::Show(std::unique_ptr<CVL32EDoc> doc) {
+    CMainFrame* frame = app_.MainFrame();
+    // The windows of the old page go before its profiles do.
+    if (frame) {
+        frame->ShowDocument(nullptr);
+    }
+    doc_ = std::move(doc);
+    if (frame) {
+        frame->ShowDocument(doc_.get());
+    }
+    return doc_.get();
+}
+
+void CVL32STemplate::CloseDocument() {
+    if (CMainFrame* frame = app_.MainFrame()) {
+        frame->ShowDocument(nullptr);
+    }
+    doc_.reset();
+}
+
+// ---------------------------------------------------------------------------
+// The application.
+
+CVL32EApp::CVL32EApp(vs::StartupOptions options, QObject* parent)
+    : QObject(parent), options_(std::move(options)) {}
+
+CVL32EApp::~CVL32EApp() {
+    if (started_ && !exited_) {
+        ExitInstance();
+    }
+    if (docTemplate_) {
+        docTemplate_->CloseDocument();
+    }
+    frame_.reset();
+    docTemplate_.reset();
+    lesson_.reset();
+    if (&voltaria::circuit::AppGlobalIds() == &ids_) {
+        voltaria::circuit::SetGlobalIds(nullptr);
+    }
+}
+
+bool CVL32EApp::HasDisplay() const {
+    const QString platform = QGuiApplication::platformName();
+    return !platform.isEmpty() && platform != QLatin1String("offscreen") &&
+           platform != QLatin1String("minimal");
+}
+
+vp::ScreenSize CVL32EApp::RealScreenSize() const {
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        return {screen->size().width(), screen->size().height()};
+    }
+    return vp::kScreen640;
+}
+
+vp::ScreenSize CVL32EApp::ChooseLogicalScreen() const {
+    if (options_.screen) {
+        return *options_.screen;
+    }
+    if (settings_) {
+        if (auto text = settings_->GetString(vp::kSettingsSection, kScreenValue)) {
+            if (auto size = vp::ParseScreenSize(*text)) {
+                return *size;
+            }
+        }
+    }
+    if (!HasDisplay()) {
+        // Off screen, the page is shown as the lesson was designed.
+        std::filesystem::path lesson = programDir_ / kTemplateName;
+        if (!options_.lesson.isEmpty()) {
+            lesson = std::filesystem::path(options_.lesson.toStdString());
+            if (lesson.is_relative()) {
+                lesson = startDir_ / lesson;
+            }
+        }
+        if (std::filesystem::exists(lesson)) {
+            return CVL32EDoc::DesignOfFile(QString::fromStdString(lesson.string()));
+        }
+        return vp::kScreen800;
+    }
+    const vp::ScreenSize real = RealScreenSize();
+    return vp::LargestClassFitting(real.width, real.height);
+}
+
+vp::ScreenSize CVL32EApp::GetScreenSize(bool snap) const {
+    vp::ScreenSize size = vp::LogicalScreenSize();
+    if (HasDisplay()) {
+        const vp::ScreenSize real = RealScreenSize();
+        if (real.width < vp::kScreen640.width || real.height < vp::kScreen640.height) {
+            size = real;
+        }
+    }
+    return snap ? vp::SnapScreenSize(size) : size;
+}
+
+vp::ScreenSize CVL32EApp::WatchedScreenClass() const {
+    if (HasDisplay() && !options_.screen) {
+        const vp::ScreenSize real = RealScreenSize();
+        return vp::SnapScreenSize(vp::LargestClassFitting(real.width, real.height));
+    }
+    return GetScreenSize(true);
+}
+
+uint32_t CVL32EApp::GetGlobalID() {
+    return ids_.GetGlobalID();
+}
+
+bool CVL32EApp::SetAppCursor(int cursorId, bool force) {
+    if (cursorId == cursorId_ && !force) {
+        return false;
+    }
+    cursorId_ = cursorId;
+    RefreshCursor();
+    return true;
+}
+
+void CVL32EApp::RefreshCursor() {
+    if (frame_) {
+        const QCursor cursor = vs::AppCursor(cursorId_);
+        if (frame_->cursor().shape() != cursor.shape() || cursor.shape() == Qt::BitmapCursor) {
+            frame_->setCursor(cursor);
+        }
+    }
+}
+
+QImage CVL32EApp::SharedBitmap(unsigned number) const {
+    const auto it = sharedBitmaps_.find(number);
+    return it == sharedBitmaps_.end() ? QImage() : it->second;
+}
+
+void CVL32EApp::CleanTempFiles() {
+    vp::RemoveTempFiles(vp::kSnapshotPrefix);
+}
+
+void CVL32EApp::LoadSharedResources() {
+    cursorId_ = 148;
+    smallUnit_ = GetScreenSize(false).width / 160;
+    ids_ = voltaria::circuit::GlobalIds{};
+    voltaria::circuit::SetGlobalIds(&ids_);
+
+    // The program's own faces, when they are delivered beside it; without
+    // them the fonts the program ships with serve (they have the infinity
+    // sign and the separator).
+    const std::filesystem::path ttf = programDir_ / "ELNCN.TTF";
+    if (std::filesystem::exists(ttf) &&
+        QFontDatabase::addApplicationFont(QString::fromStdString(ttf.string())) < 0) {
+        vp::ShowMessage(strings::kFontInstallFailure, {}, vp::MsgIcon::None);
+    }
+
+    lesson_ = std::make_unique<CShellLessonApp>();
+    drawingFont_ = voltaria::lessonwnd::DrawingFont();
+    lesson_->drawingFont = &drawingFont_;
+
+    for (unsigned number : {132u, 134u, 161u, 7029u, 7031u}) {
+        QImage image = voltaria::res::LoadProgramPicture(number);
+        if (image.isNull() && number == 161) {
+            vp::ShowMessage(strings::kCantFindReadOnlyBmp, {}, vp::MsgIcon::None);
+        }
+        sharedBitmaps_[number] = std::move(image);
+    }
+
+    const QPalette palette = QGuiApplication::palette();
+    const QColor text = palette.color(QPalette::WindowText);
+    const QColor window = palette.color(QPalette::Base);
+    reportColours = {std::pair{text, window}, std::pair{QColor(0xC0, 0, 0), window},
+                     std::pair{palette.color(QPalette::Active, QPalette::Highlight), window}};
+}
+
+bool CVL32EApp::InitInstance() {
+    // 1. One program per user: a second one asks the first to come forward.
+    if (!instanceMutex_.Create(strings::kInstanceMutex) && instanceMutex_.AlreadyExists()) {
+        secondInstance_ = true;
+        vs::BroadcastMessage(strings::kActivateMessage);
+        return false;
+    }
+    started_ = true;
+    endpoint_ = std::make_unique<vs::CMessageEndpoint>();
+    connect(endpoint_.get(), &vs::CMessageEndpoint::MessageReceived, this, &CVL32EApp::OnMessage);
+    endpoint_->Listen();
+
+    // 2. The program folder becomes the current folder.
+    std::error_code ec;
+    startDir_ = std::filesystem::current_path(ec);
+    if (programDir_.empty()) {
+        programDir_ = QCoreApplication::applicationDirPath().toStdString();
+    }
+    programDir_ = std::filesystem::weakly_canonical(programDir_, ec);
+    std::filesystem::current_path(programDir_, ec);
+
+    // 3. Leftovers of earlier runs.
+    CleanTempFiles();
+
+    // 4. Settings and the recent files.
+    settings_ = std::make_unique<vp::SettingsStore>(vp::SettingsStore::ForSimulator());
+    recent_.Load(*settings_);
+
+    // The model library lays its pictures out for the logical screen when it
+    // is first asked, so the screen is chosen before anything else.
+    vp::SetLogicalScreenSize(ChooseLogicalScreen());
+
+    // 5 and 6. Shared resources, the model list, the report colours.
+    LoadSharedResources();
+
+    // 7. The document template and the main window.
+    docTemplate_ = std::make_unique<CVL32STemplate>(*this);
+    frame_ = std::make_unique<CMainFrame>(*this);
+    if (!frame_->Create()) {
+        return false;
+    }
+
+    // 8. The command line: a lesson, or the template lesson.
+    if (!options_.lesson.isEmpty()) {
+        std::filesystem::path lesson(options_.lesson.toStdString());
+        if (lesson.is_relative()) {
+            lesson = startDir_ / lesson;
+        }
+        if (!OpenLesson(lesson)) {
+            return false;
+        }
+    } else {
+        OnFileNew();
+    }
+
+    // 9. Lessons dropped on the window open.
+    frame_->setAcceptDrops(true);
+
+    // 10. The splash.
+    if (!options_.noSplash && options_.screenshot.isEmpty()) {
+        RunSplash();
+    }
+
+    // 11. The main window.
+    ShowMainWindow();
+    RefreshCursor();
+
+    // 12. The resolution policy. A picture taken on request asks nothing.
+    if (!options_.screenshot.isEmpty()) {
+        return true;
+    }
+    return vs::ApplyResolutionPolicy(GetScreenSize(false), *settings_,
+                                     [this](bool showAgain, bool unsupported) {
+                                         return ShowResolutionNote(showAgain, unsupported);
+                                     });
+}
+
+void CVL32EApp::ShowMainWindow() {
+    const vp::ScreenSize logical = vp::LogicalScreenSize();
+    const vp::ScreenSize real = RealScreenSize();
+    if (HasDisplay() && vp::LargestClassFitting(real.width, real.height) == logical) {
+        frame_->showMaximized();
+    } else {
+        // The window is as large as the logical screen it lays pages out for.
+        frame_->resize(logical.width, logical.height);
+        frame_->show();
+    }
+    frame_->raise();
+    frame_->update();
+}
+
+void CVL32EApp::RunSplash() {
+    frame_->showMinimized();
+    CBackGr background;
+    background.show();
+    CSplashDlg splash(&background);
+    if (!splash.Start()) {
+        vp::ShowMessage(strings::kCantStartSplashTimer, {}, vp::MsgIcon::None);
+        return;
+    }
+    splash.exec();
+}
+
+bool CVL32EApp::ShowResolutionNote(bool showAgain, bool) {
+    CResolutionNoteDlg dialog(showAgain, frame_.get());
+    dialog.exec();
+    return dialog.ShowAgain();
+}
+
+int CVL32EApp::ExitInstance() {
+    if (exited_) {
+        return 0;
+    }
+    exited_ = true;
+    if (lesson_) {
+        lesson_->pendingGoto.reset();
+    }
+    if (secondInstance_ || !started_) {
+        return 0;
+    }
+    if (frame_) {
+        frame_->ShowDocument(nullptr);
+    }
+    if (docTemplate_) {
+        docTemplate_->CloseDocument();
+    }
+    CleanTempFiles();
+    std::error_code ec;
+    if (!startDir_.empty()) {
+        std::filesystem::current_path(startDir_, ec);
+    }
+    endpoint_.reset();
+    instanceMutex_.Release();
+    if (settings_) {
+        const vp::ScreenSize size = GetScreenSize(false);
+        settings_->SetInt(vp::kSettingsSection, vp::kLastXresValue, size.width);
+        settings_->SetInt(vp::kSettingsSection, vp::kLastYresValue, size.height);
+    }
+    return 0;
+}
+
+void CVL32EApp::OnMessage(const QString& name) {
+    if (name == QLatin1String(strings::kActivateMessage.data())) {
+        ++activations_;
+        if (frame_) {
+            frame_->Activate();
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Commands.
+
+bool CVL32EApp::OpenLesson(const std::filesystem::path& path) {
+    if (!docTemplate_ || !docTemplate_->OpenDocumentFile(path)) {
+        return false;
+    }
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+    recent_.Add(absolute.string());
+    recent_.Save(*settings_);
+    if (frame_) {
+        frame_->UpdateCommandUI();
+    }
+    return true;
+}
+
+void CVL32EApp::OnFileNew() {
+    if (!docTemplate_ || !docTemplate_->SaveModified()) {
+        return;
+    }
+    const std::filesystem::path lesson = programDir_ / kTemplateName;
+    if (!std::filesystem::exists(lesson)) {
+        vp::ShowMessage(voltaria::lesson::strings::kTemplateMissing);
+    } else if (OpenLesson(lesson)) {
+        return;
+    }
+    docTemplate_->OpenEmptyDocument();
+    if (frame_) {
+        frame_->UpdateCommandUI();
+    }
+}
+
+void CVL32EApp::OnFileOpen() {
+    const QString start = QString::fromStdString(lesson_->lessonRootDir.string());
+    const QString file = QFileDialog::getOpenFileName(frame_.get(), {}, start,
+                                                      QString::fromUtf8(strings::kOpenFilter));
+    if (!file.isEmpty()) {
+        OpenLesson(file.toStdString());
+    }
+}
+
+void CVL32EApp::OnAppAbout() {
+    CAboutDlg about(frame_.get());
+    about.exec();
+}
+
+bool CVL32EApp::CanGoBack() const {
+    return lesson_ && lesson_->history.size() > 1;
+}
+
+void CVL32EApp::OnBack() {
+    if (!lesson_) {
+        return;
+    }
+    const auto target = vs::TakeBackTarget(lesson_->history);
+    if (!target) {
+        return;
+    }
+    // The target is a whole path, which a button's command would cut at 259
+    // bytes: it is run as it is.
+    const std::string name = target->string();
+    lesson_->pendingGoto = std::make_unique<CBtnCmdGotoFile>(nullptr, name);
+    backTarget_ = name;
+    GoToFile();
+}
+
+vs::GotoName CVL32EApp::ResolveGotoName(const std::string& name) {
+    return vs::ResolveGotoName(vp::DecodeCp1252(name), lesson_->lessonRootDir, lesson_->history);
+}
+
+void CVL32EApp::GoToFile() {
+    if (!lesson_ || !lesson_->pendingGoto || lesson_->pendingGoto->code != kCmdGotoFile) {
+        backTarget_.reset();
+        return;
+    }
+    const auto& command = static_cast<const CBtnCmdGotoFile&>(*lesson_->pendingGoto);
+    // Buttons name lessons in Windows-1252; history paths are the file
+    // system's own names.
+    const QString name =
+        backTarget_ ? QString::fromStdString(*backTarget_) : vp::DecodeCp1252(command.Target());
+    backTarget_.reset();
+    const vs::GotoName resolved =
+        vs::ResolveGotoName(name, lesson_->lessonRootDir, lesson_->history);
+    const std::string shown = vp::EncodeCp1252(resolved.path);
+    if (!vp::IsLegalPathName(resolved.path)) {
+        vp::ShowMessage(shown, {}, vp::MsgIcon::None);
+        vp::ShowMessage(Bytes(strings::kGotoIllegalName) + shown, strings::kGotoCaption,
+                        vp::MsgIcon::Error);
+        return;
+    }
+    const auto found = vp::ResolvePath(resolved.path);
+    if (!found || !std::filesystem::is_regular_file(*found)) {
+        vp::ShowMessage(Bytes(strings::kGotoNotFound) + shown, strings::kGotoCaption,
+                        vp::MsgIcon::Error);
+        return;
+    }
+    if (!Document()) {
+        return;
+    }
+    if (OpenLesson(*found)) {
+        std::error_code ec;
+        std::filesystem::current_path(found->parent_path(), ec);
+    }
+}

@@ -1,0 +1,208 @@
+// Start-up and shutdown of the application: one instance per user, the
+// resolution note, the template lesson, the resolution watch, the program
+// started as a separate process.
+#include "shellfixture.h"
+
+#include "voltaria/lesson/lessonstrings.h"
+#include "voltaria/platform/tempfiles.h"
+#include "voltaria/shell/dialogs.h"
+#include "voltaria/shell/shellstrings.h"
+
+#include <QCheckBox>
+#include <QImage>
+#include <QProcess>
+
+#include <fstream>
+
+namespace {
+
+using namespace shelltest;
+namespace strings = voltaria::shell::strings;
+
+class Startup : public ShellTest {};
+
+TEST_F(Startup, ASecondInstanceActivatesTheFirstAndEndsWithoutAWindow) {
+    ASSERT_TRUE(Start(Options()));
+    TestShellApp second(Options());
+    second.SetProgramDir(dir.Path());
+    EXPECT_FALSE(second.InitInstance());
+    EXPECT_TRUE(second.SecondInstance());
+    EXPECT_EQ(second.MainFrame(), nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return app->Activations() == 1; }, 3000));
+    EXPECT_EQ(second.ExitInstance(), 0);
+    // The second instance's shutdown left the first one's lock alone.
+    TestShellApp third(Options());
+    third.SetProgramDir(dir.Path());
+    EXPECT_FALSE(third.InitInstance());
+}
+
+TEST_F(Startup, TheProgramStartedAgainBringsTheRunningOneForward) {
+    ASSERT_TRUE(Start(Options()));
+    QProcess program;
+    program.start(
+        QStringLiteral(VOLTSTU_PROGRAM),
+        {QStringLiteral("--no-splash"), QStringLiteral("--screen"), QStringLiteral("640x480")});
+    ASSERT_TRUE(program.waitForFinished(20000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return app->Activations() == 1; }, 3000));
+}
+
+TEST_F(Startup, TheFirstStartShowsTheResolutionNoteAndTheAnswerIsKept) {
+    app = std::make_unique<TestShellApp>(Options());
+    app->SetProgramDir(dir.Path());
+    app->noteAnswer = false; // "Don't display this message again." ticked
+    ASSERT_TRUE(app->InitInstance());
+    ASSERT_EQ(app->notes.size(), 1u);
+    EXPECT_TRUE(app->notes[0].showAgain);
+    EXPECT_FALSE(app->notes[0].unsupported);
+    app->ExitInstance();
+    vp::SettingsStore settings = vp::SettingsStore::ForSimulator();
+    EXPECT_EQ(settings.GetInt(vp::kSettingsSection, vp::kLastXresValue, 0), 640);
+    EXPECT_EQ(settings.GetInt(vp::kSettingsSection, vp::kLastYresValue, 0), 480);
+    EXPECT_EQ(settings.GetInt(vp::kSettingsSection, vp::kMsgSplashValue, -1), 0);
+    app.reset();
+
+    ASSERT_TRUE(Start(Options()));
+    EXPECT_TRUE(app->notes.empty());
+}
+
+TEST_F(Startup, CleansLeftoversWorksInTheProgramFolderAndRestoresTheFolderAtExit) {
+    const std::filesystem::path leftover = vp::TempFolder() / "vs32ABC.tmp";
+    const std::filesystem::path kept = vp::TempFolder() / "vs32ABC.txt";
+    std::ofstream(leftover) << "x";
+    std::ofstream(kept) << "x";
+    const std::filesystem::path before = std::filesystem::current_path();
+    ASSERT_TRUE(Start(Options()));
+    EXPECT_FALSE(std::filesystem::exists(leftover));
+    EXPECT_TRUE(std::filesystem::exists(kept));
+    EXPECT_EQ(std::filesystem::current_path(), std::filesystem::canonical(dir.Path()));
+    app->ExitInstance();
+    EXPECT_EQ(std::filesystem::current_path(), before);
+    std::filesystem::remove(kept);
+    // The lock went with it: another start succeeds.
+    app.reset();
+    EXPECT_TRUE(Start(Options()));
+}
+
+TEST_F(Startup, WithoutTheTemplateLessonSaysSoAndOpensAnEmptyLesson) {
+    ASSERT_TRUE(Start(Options()));
+    EXPECT_EQ(sink.Texts(),
+              std::vector<std::string>{std::string(voltaria::lesson::strings::kTemplateMissing)});
+    EXPECT_TRUE(Doc().path.empty());
+    EXPECT_EQ(Doc().controls.Controls().size(), 0u);
+    EXPECT_TRUE(View().ControlWindows().empty());
+    EXPECT_EQ(Frame().windowTitle(), QStringLiteral("First - Voltaria"));
+}
+
+TEST_F(Startup, NewOpensTheTemplateLessonBesideTheProgram) {
+    WriteLesson(dir.Path() / CVL32EApp::kTemplateName, {.circuits = {"C1"}});
+    ASSERT_TRUE(Start(Options()));
+    EXPECT_TRUE(sink.Texts().empty());
+    EXPECT_EQ(Doc().path.filename(), CVL32EApp::kTemplateName);
+    EXPECT_EQ(View().CircuitWindows().size(), 1u);
+
+    std::filesystem::remove(dir.Path() / CVL32EApp::kTemplateName);
+    EXPECT_TRUE(Frame().OnCommand(57600));
+    EXPECT_EQ(sink.Texts().size(), 1u);
+    EXPECT_TRUE(Doc().path.empty());
+    EXPECT_TRUE(View().CircuitWindows().empty());
+}
+
+TEST_F(Startup, ALessonOnTheCommandLineThatCannotBeReadEndsTheStart) {
+    EXPECT_FALSE(Start(Options(dir.Path() / "manca.odc")));
+    EXPECT_FALSE(sink.Texts().empty());
+}
+
+TEST_F(Startup, ASwitchToAnotherScreenClassWarnsAndClosesTheProgram) {
+    ASSERT_TRUE(Start(Options()));
+    sink.Clear(); // the missing template lesson
+    EXPECT_TRUE(Frame().ResolutionTimerActive());
+    app->watched = vp::kScreen640;
+    Frame().OnResolutionTimer();
+    EXPECT_TRUE(sink.Messages().empty());
+    EXPECT_TRUE(Frame().isVisible());
+
+    app->watched = vp::kScreen800;
+    Frame().OnResolutionTimer();
+    ASSERT_EQ(sink.Messages().size(), 1u);
+    EXPECT_EQ(sink.Messages()[0].text, strings::kScreenChanged);
+    EXPECT_EQ(sink.Messages()[0].caption, strings::kScreenChangedCaption);
+    EXPECT_EQ(sink.Messages()[0].icon, vp::MsgIcon::Error);
+    EXPECT_FALSE(Frame().ResolutionTimerActive());
+    Drain();
+    EXPECT_FALSE(Frame().isVisible());
+}
+
+TEST(StartupWindows, TheSplashLivesTenSecondsOrUntilAClick) {
+    CSplashDlg splash;
+    ASSERT_TRUE(splash.Start());
+    splash.show();
+    splash.Tick(splash.StartSeconds() + CSplashDlg::kLifeSeconds);
+    EXPECT_TRUE(splash.isVisible());
+    splash.Tick(splash.StartSeconds() + CSplashDlg::kLifeSeconds + 1);
+    EXPECT_FALSE(splash.isVisible());
+
+    CSplashDlg clicked;
+    ASSERT_TRUE(clicked.Start());
+    clicked.show();
+    QTest::mouseClick(&clicked, Qt::RightButton);
+    EXPECT_TRUE(clicked.isVisible());
+    QTest::mouseClick(&clicked, Qt::LeftButton);
+    EXPECT_FALSE(clicked.isVisible());
+}
+
+TEST(StartupWindows, TheResolutionNotesBoxIsTheNegatedShowAgainFlag) {
+    for (bool showAgain : {true, false}) {
+        CResolutionNoteDlg note(showAgain);
+        EXPECT_EQ(note.CheckBox()->isChecked(), !showAgain);
+        EXPECT_EQ(note.ShowAgain(), showAgain);
+        note.CheckBox()->setChecked(showAgain);
+        EXPECT_EQ(note.ShowAgain(), !showAgain);
+    }
+}
+
+TEST(StartupWindows, TheBackgroundRunsFromDarkToLightCyan) {
+    CBackGr background;
+    background.resize(256, 20);
+    const QImage image = background.grab().toImage();
+    const QColor left = image.pixelColor(0, 10);
+    const QColor right = image.pixelColor(255, 10);
+    EXPECT_EQ(left.red(), 0);
+    EXPECT_NEAR(left.green(), 0x30, 2);
+    EXPECT_NEAR(left.blue(), 0x30, 2);
+    EXPECT_EQ(right.red(), 0);
+    EXPECT_NEAR(right.green(), 0xFF, 2);
+    EXPECT_NEAR(right.blue(), 0xFF, 2);
+}
+
+class Program : public ShellTest {};
+
+TEST_F(Program, TakesAPictureOfARunningLessonOffScreen) {
+    const auto lesson = Lesson("a.odc", {.circuits = {"C1", "C2"}});
+    const QString picture = QString::fromStdString((dir.Path() / "pagina.png").string());
+    QProcess program;
+    program.start(QStringLiteral(VOLTSTU_PROGRAM),
+                  {QStringLiteral("--screenshot"), picture, QStringLiteral("--run"),
+                   QStringLiteral("--screen"), QStringLiteral("800x600"),
+                   QString::fromStdString(lesson.string())});
+    ASSERT_TRUE(program.waitForFinished(30000));
+    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+    const QImage image(picture);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.size(), QSize(800, 600));
+}
+
+TEST_F(Program, RefusesAnUnknownOptionAndExplainsTheOptions) {
+    QProcess program;
+    program.start(QStringLiteral(VOLTSTU_PROGRAM), {QStringLiteral("--colore")});
+    ASSERT_TRUE(program.waitForFinished(20000));
+    EXPECT_EQ(program.exitCode(), 2);
+    EXPECT_TRUE(program.readAllStandardError().contains("--colore"));
+    program.start(QStringLiteral(VOLTSTU_PROGRAM), {QStringLiteral("--help")});
+    ASSERT_TRUE(program.waitForFinished(20000));
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_TRUE(program.readAllStandardOutput().contains("--screenshot FILE"));
+}
+
+} // namespace
