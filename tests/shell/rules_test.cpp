@@ -4,6 +4,8 @@
 
 #include "voltaria/shell/startup.h"
 
+#include <QDir>
+
 namespace {
 
 using namespace shelltest;
@@ -39,6 +41,10 @@ TEST(CommandLine, AcceptsTheProgramsOptionsAndRefusesWhatMakesNoSense) {
         }
         EXPECT_EQ(options->screen, c.screen);
         EXPECT_EQ(options->lesson, c.lesson);
+        if (!options->screenshot.isEmpty()) {
+            // Named from where the program starts, before it moves into its folder.
+            EXPECT_EQ(options->screenshot, QDir::current().absoluteFilePath("p.png"));
+        }
     }
     EXPECT_TRUE(vs::UsageText().contains("--screen WxH"));
     EXPECT_TRUE(vs::UsageText().contains("--no-splash"));

@@ -67,6 +67,9 @@ std::optional<StartupOptions> ParseCommandLine(const QStringList& args, std::str
                 }
                 return std::nullopt;
             }
+            // Start-up moves into the program's folder: a picture named
+            // relative to where the program was started must land there.
+            options.screenshot = QDir::current().absoluteFilePath(options.screenshot);
         } else if (!onlyFiles && arg.startsWith(QLatin1Char('-')) && arg.size() > 1) {
             if (error) {
                 *error = "unknown option \"" + arg.toStdString() + "\" (see --help)";
