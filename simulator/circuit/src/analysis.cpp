@@ -2,6 +2,7 @@
 // nodal equations and the distribution of the branch results.
 #include "voltaria/circuit/elnnetwork.h"
 
+#include "fasttopo.h"
 #include "netutil.h"
 
 #include "voltaria/circuit/circuitstrings.h"
@@ -21,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_set>
 
 using namespace voltaria::circuit;
 using namespace voltaria::circuit::detail;
@@ -62,13 +64,15 @@ bool KeepsCurrentSourceOut(uint32_t modelId) {
            modelId == 687;
 }
 
-// Cells of a list, as they are to be removed from another.
-void RemoveUsed(CElnArray& from, const CElnArray& used) {
-    for (int k = from.GetSize() - 1; k >= 0; --k) {
-        if (used.Contains(from.GetAt(k))) {
-            from.RemoveAt(k);
+// Removes the used cells from a list.
+void RemoveUsed(CElnArray& from, const std::unordered_set<const CCompCell*>& used) {
+    std::unordered_set<const CObject*> marked;
+    for (CObject* object : from) {
+        if (used.count(static_cast<const CCompCell*>(object))) {
+            marked.insert(object);
         }
     }
+    Compact(from, marked);
 }
 
 CCircBranch* BranchOf(CCompCell* cell) {
@@ -187,7 +191,7 @@ void CElnNetwork::ReverseBranch(const CCircBranch& branch) {
 bool CElnNetwork::HoldsOpenSwitch(const CCircBranch& branch) {
     for (int k = 0; k < branch.Passive.GetSize(); ++k) {
         for (const std::string& member : MemberNames(branch.Passive.CellAt(k)->Name())) {
-            CCompCell* cell = NoShrtCircCopy.GetCell(member);
+            CCompCell* cell = NoShortCell(member);
             if (cell && cell->modelId == kModelSwitch) {
                 auto* s = BlockOf<voltmdls::SwitchBlock>(*cell);
                 if (s && s->closed == 0) {
@@ -204,7 +208,7 @@ bool CElnNetwork::BranchIsOpen(const CCircBranch& branch) {
     // alternative is.
     std::function<bool(const NameTree&)> open = [&](const NameTree& tree) {
         if (tree.op == 0) {
-            CCompCell* cell = NoShrtCircCopy.GetCell(tree.name);
+            CCompCell* cell = NoShortCell(tree.name);
             if (!cell || cell->modelId != kModelSwitch) {
                 return false;
             }
@@ -293,24 +297,39 @@ int CElnNetwork::DoAnlz() {
         bool reported = false; // ended before solving: no message box
         {
             AllocationCheck check;
-            circuit.Copy(true, workingCopy);
-            workingCopy.ContractShorts(nullptr, 5);
+            // The indexed passes follow the working copy's changes in their
+            // index; the exact ones scan the list each time.
+            PointIndex workIndex;
+            const bool indexed = UseFastTopology() && CopyContractedIndexed(workIndex);
+            if (!indexed) {
+                circuit.Copy(true, workingCopy);
+                workingCopy.ContractShorts(nullptr, 5);
+            }
             int code = 2;
-            CCircNode* reference = MergeGrounds(code);
+            CCircNode* reference = indexed ? MergeGroundsIndexed(workIndex, code) : MergeGrounds(code);
             if (!reference && code == 1) {
                 Report(CResVwMsg::kError, "Error: not connected Ground point found!");
                 reported = true;
             } else {
                 workingCopy.Copy(true, NoShrtCircCopy);
-                if (CheckSingleCircuit() != 1) {
+                bool counted = false;
+                int single = indexed ? CheckSingleCircuitIndexed(counted) : 0;
+                if (!counted) {
+                    single = CheckSingleCircuit();
+                }
+                if (single != 1) {
                     reported = true;
                 } else {
                     // Each series pass that merges removes cells, so the
                     // number of cells bounds the repetitions.
                     for (int previous = -1, rounds = workingCopy.GetSize() + 1; rounds > 0;
                          --rounds) {
-                        MergeParallel();
-                        const int k = MergeSeries();
+                        if (indexed) {
+                            MergeParallelIndexed(workIndex);
+                        } else {
+                            MergeParallel();
+                        }
+                        const int k = indexed ? MergeSeriesIndexed(workIndex) : MergeSeries();
                         if (k < 1 || k == previous) {
                             break;
                         }
@@ -363,6 +382,8 @@ CCompCell* CElnNetwork::PlaceTempGround(CElnArray& cells) {
     std::vector<VPoint> diodes;
     std::vector<VPoint> high;
     std::vector<VPoint> low;
+    PointIndex index;
+    const bool indexed = index_ && index.Build(cells);
     for (int k = 0; k < cells.GetSize(); ++k) {
         CCompCell* cell = cells.CellAt(k);
         if (!cell) {
@@ -373,13 +394,16 @@ CCompCell* CElnNetwork::PlaceTempGround(CElnArray& cells) {
             continue;
         }
         CElnArray lists[5];
-        cells.Neighbours(*cell, lists);
+        if (!indexed) {
+            cells.Neighbours(*cell, lists);
+        }
         for (int j = 0; j < 2; ++j) {
             const VPoint p = cell->draw.points[j];
             if (p.x == kIntMax) {
                 continue;
             }
-            (lists[j].GetSize() >= 2 ? high : low).push_back(p);
+            const int touching = indexed ? index.CountAt(cell, j) : lists[j].GetSize();
+            (touching >= 2 ? high : low).push_back(p);
         }
     }
     const VPoint* chosen = !diodes.empty() ? &diodes.front()
@@ -464,18 +488,28 @@ void CElnNetwork::CorrectSourceCurrents(CMatrix& I_bY, const CMatrix& J_b) {
             continue;
         }
         const int m = branch->node1 != 0 ? branch->node1 : branch->node2;
-        if (m < 1 || m > A.Rows()) {
+        if (m < 1 || m > V_n.Rows()) {
             continue;
         }
+        // The incidence of node m and branch i; read from the branch's nodes
+        // when the dense matrix was not built.
+        const bool dense = A.Rows() > 0;
+        auto incidence = [&](int i) {
+            if (dense) {
+                return A(m, i).re;
+            }
+            const auto* other = static_cast<const CCircBranch*>(branches.GetAt(i - 1));
+            return other->node2 == m ? -1.0 : (other->node1 == m ? 1.0 : 0.0);
+        };
         // The current the other branches carry away from node m (their
         // source currents included): what the ideal source must deliver.
         double others = 0.0;
         for (int i = 1; i <= b; ++i) {
             if (i != k) {
-                others += A(m, i).re * (I_bY(i, 1).re - J_b(i, 1).re);
+                others += incidence(i) * (I_bY(i, 1).re - J_b(i, 1).re);
             }
         }
-        const double exact = J_b(k, 1).re - A(m, k).re * others;
+        const double exact = J_b(k, 1).re - incidence(k) * others;
         const double s = std::abs(exact);
         double& current = I_bY(k, 1).re;
         if (std::abs(current) == s) {
@@ -490,9 +524,27 @@ void CElnNetwork::CorrectSourceCurrents(CMatrix& I_bY, const CMatrix& J_b) {
 }
 
 int CElnNetwork::NodalSolve() {
+    // The lookups of this attempt, dropped whatever way it ends.
+    struct IndexScope {
+        CElnNetwork& network;
+        ~IndexScope() { network.index_.reset(); }
+    } scope{*this};
+    if (UseFastTopology()) {
+        index_ = std::make_unique<AnalysisIndex>();
+        index_->circuit.Build(circuit);
+        index_->working.Build(workingCopy);
+        index_->absorbed.Build(absorbed);
+        index_->noShort.Build(NoShrtCircCopy);
+        index_->noShortIndexed = index_->noShortPoints.Build(NoShrtCircCopy);
+    }
     CElnArray X;
     workingCopy.Copy(false, X);
     CElnArray used;
+    std::unordered_set<const CCompCell*> usedSet;
+    auto markUsed = [&](CCompCell* cell) {
+        used.Add(cell);
+        usedSet.insert(cell);
+    };
     std::unique_ptr<CCompCell> tempGround;
     if (nodes.IsEmpty()) {
         tempGround.reset(PlaceTempGround(X));
@@ -506,11 +558,18 @@ int CElnNetwork::NodalSolve() {
         return tempGround ? r : (r == 2 ? 0 : r);
     };
 
-    ChainBranches(X, used);
-    if (tempGround) {
-        used.Add(tempGround.get());
+    if (index_) {
+        ChainBranchesIndexed(X, used, usedSet);
+    } else {
+        ChainBranches(X, used);
+        for (CObject* object : used) {
+            usedSet.insert(static_cast<const CCompCell*>(object));
+        }
     }
-    RemoveUsed(X, used);
+    if (tempGround) {
+        markUsed(tempGround.get());
+    }
+    RemoveUsed(X, usedSet);
 
     for (int k = 0; k < X.GetSize(); ++k) {
         CCompCell* cell = X.CellAt(k);
@@ -521,7 +580,7 @@ int CElnNetwork::NodalSolve() {
             if (cell->MExHaveProperty(kPropertySource)) {
                 branches.Add(BranchOf(cell));
             }
-            used.Add(cell);
+            markUsed(cell);
             continue;
         }
         const unsigned t = cell->OnePortType();
@@ -529,19 +588,24 @@ int CElnNetwork::NodalSolve() {
             continue;
         }
         branches.Add(BranchOf(cell));
-        used.Add(cell);
+        markUsed(cell);
     }
-    RemoveUsed(X, used);
+    RemoveUsed(X, usedSet);
 
     // A current source across a plain branch joins it.
-    for (int k = 0; k < branches.GetSize(); ++k) {
+    bool currentSourceLeft = false;
+    for (int c = 0; c < X.GetSize(); ++c) {
+        const CCompCell* cell = X.CellAt(c);
+        currentSourceLeft = currentSourceLeft || (cell && cell->OnePortType() == kPortCurrentSource);
+    }
+    for (int k = 0; currentSourceLeft && k < branches.GetSize(); ++k) {
         auto* branch = static_cast<CCircBranch*>(branches.GetAt(k));
         // A branch with a voltage source is not plain: its EMF would act on
         // the current source's internal resistance too.
         bool plain = branch->VSources.IsEmpty() && branch->CSources.IsEmpty();
         for (int c = 0; c < branch->Passive.GetSize() && plain; ++c) {
             for (const std::string& member : MemberNames(branch->Passive.CellAt(c)->Name())) {
-                const CCompCell* m = NoShrtCircCopy.GetCell(member);
+                const CCompCell* m = NoShortCell(member);
                 const uint32_t id = m ? m->modelId : branch->Passive.CellAt(c)->modelId;
                 if (KeepsCurrentSourceOut(id)) {
                     plain = false;
@@ -554,7 +618,7 @@ int CElnNetwork::NodalSolve() {
         }
         for (int c = 0; c < X.GetSize(); ++c) {
             CCompCell* cell = X.CellAt(c);
-            if (!cell || used.Contains(cell) || cell->OnePortType() != kPortCurrentSource) {
+            if (!cell || usedSet.count(cell) || cell->OnePortType() != kPortCurrentSource) {
                 continue;
             }
             const VPoint* ends = branch->BrCnctPnt;
@@ -562,11 +626,11 @@ int CElnNetwork::NodalSolve() {
             if ((Same(t[0], ends[0]) && Same(t[1], ends[1])) ||
                 (Same(t[0], ends[1]) && Same(t[1], ends[0]))) {
                 branch->AddCell(cell);
-                used.Add(cell);
+                markUsed(cell);
             }
         }
     }
-    RemoveUsed(X, used);
+    RemoveUsed(X, usedSet);
 
     for (int k = 0; k < X.GetSize(); ++k) {
         CCompCell* cell = X.CellAt(k);
@@ -607,11 +671,18 @@ int CElnNetwork::NodalSolve() {
         CreateNodes();
     }
     const int n = nodes.GetSize();
-    CMatrix J_b(b, 1), E_src(b, 1), Y_b(b, b), V_bY(b, 1), I_bY(b, 1);
+    // Large systems are factorised: the dense incidence, branch and nodal
+    // matrices (which would grow with the square of the circuit) are then
+    // left without storage, and only the vectors are kept.
+    const bool factorise = b >= 2 && n - 1 > DenseOrderLimit();
+    CMatrix J_b(b, 1), E_src(b, 1), Y_b, V_bY(b, 1), I_bY(b, 1);
     V_b.SetSize(b, 1);
     spare.SetSize(b, 1);
-    A.SetSize(n - 1, b);
-    Y_n.SetSize(n - 1, n - 1);
+    if (!factorise) {
+        Y_b.SetSize(b, b);
+        A.SetSize(n - 1, b);
+        Y_n.SetSize(n - 1, n - 1);
+    }
     J_n.SetSize(n - 1, 1);
     V_n.SetSize(n - 1, 1);
 
@@ -624,10 +695,10 @@ int CElnNetwork::NodalSolve() {
             }
             const int p = branch->node1;
             const int q = branch->node2;
-            if (p != 0) {
+            if (p != 0 && !factorise) {
                 A(p, k) = CCmplx(1.0, 0.0);
             }
-            if (q != 0) {
+            if (q != 0 && !factorise) {
                 A(q, k) = CCmplx(-1.0, 0.0);
             }
             if (!BranchValues(*branch)) {
@@ -641,17 +712,19 @@ int CElnNetwork::NodalSolve() {
             // chain stopped at a current source is an ordinary admittance in
             // series with that source's branch.
             const CCmplx Y = branch->Y;
-            Y_b(k, k) = Y;
-            const CCmplx minus = CCmplx() - Y;
-            if (p != 0) {
-                Y_n(p, p) += Y;
-            }
-            if (p != 0 && q != 0) {
-                Y_n(p, q) += minus;
-                Y_n(q, p) += minus;
-            }
-            if (q != 0) {
-                Y_n(q, q) += Y;
+            if (!factorise) {
+                Y_b(k, k) = Y;
+                const CCmplx minus = CCmplx() - Y;
+                if (p != 0) {
+                    Y_n(p, p) += Y;
+                }
+                if (p != 0 && q != 0) {
+                    Y_n(p, q) += minus;
+                    Y_n(q, p) += minus;
+                }
+                if (q != 0) {
+                    Y_n(q, q) += Y;
+                }
             }
             const CCmplx t = Y * branch->E;
             if (p != 0) {
@@ -661,22 +734,36 @@ int CElnNetwork::NodalSolve() {
                 J_n(q, 1) += CCmplx(-1.0, 0.0) * branch->J + t;
             }
         }
-        if (!Y_n.IsRegular()) {
-            return fail(2);
-        }
-        const CMatrix Y_n_rev = Y_n.rev();
-        V_n = Y_n_rev * J_n;
-        const CMatrix A_trans = A.Transpose();
-        V_b = A_trans * V_n;
-        V_bY = V_b + E_src;
-        I_bY = Y_b * V_bY;
         const char* wide = "  %15.13LG   ";
-        Trace(2, "finaly Y_b_mtx = ", &Y_b, wide);
-        Trace(2, " Y_n_mtx = ", &Y_n, wide);
-        Trace(2, " Y_n_rev = ", &Y_n_rev, wide);
-        Trace(2, " J_n_vct = ", &J_n, wide);
-        Trace(2, " V_n_vct = Y_n_rev * J_n_vct = ", &V_n, wide);
-        Trace(2, " A_trans = ", &A_trans, "  %3.1LG   ");
+        if (factorise) {
+            if (SolveFactorised(b, n, E_src, V_bY, I_bY) != 1) {
+                return fail(2);
+            }
+            // The dense matrices were never built: only their titles go to
+            // the trace.
+            Trace(2, "finaly Y_b_mtx = ");
+            Trace(2, " Y_n_mtx = ");
+            Trace(2, " Y_n_rev = ");
+            Trace(2, " J_n_vct = ", &J_n, wide);
+            Trace(2, " V_n_vct = Y_n_rev * J_n_vct = ", &V_n, wide);
+            Trace(2, " A_trans = ");
+        } else {
+            if (!Y_n.IsRegular()) {
+                return fail(2);
+            }
+            const CMatrix Y_n_rev = Y_n.rev();
+            V_n = Y_n_rev * J_n;
+            const CMatrix A_trans = A.Transpose();
+            V_b = A_trans * V_n;
+            V_bY = V_b + E_src;
+            I_bY = Y_b * V_bY;
+            Trace(2, "finaly Y_b_mtx = ", &Y_b, wide);
+            Trace(2, " Y_n_mtx = ", &Y_n, wide);
+            Trace(2, " Y_n_rev = ", &Y_n_rev, wide);
+            Trace(2, " J_n_vct = ", &J_n, wide);
+            Trace(2, " V_n_vct = Y_n_rev * J_n_vct = ", &V_n, wide);
+            Trace(2, " A_trans = ", &A_trans, "  %3.1LG   ");
+        }
         Trace(2, " V_b_Cmpz_vct = A_trans * V_n_vct ", &V_b, wide);
         Trace(2, " E_src_vct = ", &E_src, wide);
         Trace(2, " V_bY_vct = V_b_Cmpz_vct + E_src_vct =", &V_bY, wide);
@@ -717,7 +804,7 @@ int CElnNetwork::NodalSolve() {
             for (int c = 0; c < cells.GetSize(); ++c) {
                 std::vector<std::pair<CCompCell*, int>> ends;
                 for (const std::string& member : MemberNames(cells.CellAt(c)->Name())) {
-                    CCompCell* m = NoShrtCircCopy.GetCell(member);
+                    CCompCell* m = NoShortCell(member);
                     for (int j = 0; m && j < 2; ++j) {
                         if (Same(m->draw.points[j], loopPoint)) {
                             ends.emplace_back(m, j);
@@ -731,7 +818,7 @@ int CElnNetwork::NodalSolve() {
             }
             for (size_t c = 0; c + 1 < touching.size(); ++c) {
                 for (const auto& end : touching[c]) {
-                    end.first->draw.points[end.second] = aux;
+                    MoveNoShortPoint(end.first, end.second, aux);
                     moved.push_back(end);
                 }
             }
@@ -739,7 +826,7 @@ int CElnNetwork::NodalSolve() {
         }
         auto close = [&] {
             for (const auto& [cell, j] : moved) {
-                cell->draw.points[j] = loopPoint;
+                MoveNoShortPoint(cell, j, loopPoint);
             }
             if (opened) {
                 for (VPoint& end : branch->BrCnctPnt) {

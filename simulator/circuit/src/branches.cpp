@@ -2,6 +2,7 @@
 // nodes, and orienting each branch with the signs of its cells.
 #include "voltaria/circuit/elnnetwork.h"
 
+#include "fasttopo.h"
 #include "netutil.h"
 
 #include "voltaria/circuit/compositename.h"
@@ -149,7 +150,11 @@ void CElnNetwork::CreateNodes() {
             nodes.Add(node);
         }
     }
-    NumberNodes();
+    if (index_) {
+        NumberNodesIndexed();
+    } else {
+        NumberNodes();
+    }
 }
 
 void CElnNetwork::NumberNodes() {
@@ -211,7 +216,7 @@ CCompCell* CElnNetwork::ChooseReference(const CCircBranch& branch, std::string& 
             continue;
         }
         for (const std::string& member : MemberNames(cell->Name())) {
-            CCompCell* q = NoShrtCircCopy.GetCell(member);
+            CCompCell* q = NoShortCell(member);
             if (!q) {
                 continue;
             }
@@ -221,8 +226,7 @@ CCompCell* CElnNetwork::ChooseReference(const CCircBranch& branch, std::string& 
                 return cell;
             }
             const double w = q->MExGetCompValue(type == kPortVoltageSource ? 998 : 999, &anlz).re;
-            const int h = NoShrtCircCopy.Cell_To_PntInBrnch(
-                branch.BrCnctPnt[0].x, branch.BrCnctPnt[0].y, *q, branch.BrCnctPnt, 2);
+            const int h = NoShortWalk(branch.BrCnctPnt[0], *q, branch.BrCnctPnt, 2);
             double& sum = h != 0 ? backwardSum : forwardSum;
             double& largest = h != 0 ? backwardMax : forwardMax;
             std::string& largestName = h != 0 ? backwardName : forwardName;
@@ -268,14 +272,13 @@ int CElnNetwork::Orient(CCircBranch& branch, int branchCount) {
         name = FirstMember(*reference);
     }
 
-    CCompCell* start = NoShrtCircCopy.GetCell(name);
+    CCompCell* start = NoShortCell(name);
     if (!start) {
         voltaria::platform::ShowMessage("StartTag=" + name +
                                         ", pNtw->NoShrtCircCopy.GetCell(StartTag) Can't find!");
         return 0;
     }
-    const int i = NoShrtCircCopy.Cell_To_PntInBrnch(branch.BrCnctPnt[0].x, branch.BrCnctPnt[0].y,
-                                                    *start, branch.BrCnctPnt, 2);
+    const int i = NoShortWalk(branch.BrCnctPnt[0], *start, branch.BrCnctPnt, 2);
     if (i == kIntMax) {
         voltaria::platform::ShowMessage(
             "StartTag=" + name +
@@ -290,8 +293,8 @@ int CElnNetwork::Orient(CCircBranch& branch, int branchCount) {
         branch.node1 = 0;
         branch.node2 = 0;
     } else {
-        const CCircNode* n1 = nodes.FindNodeAt(branch.BrCnctPnt[0].x, branch.BrCnctPnt[0].y);
-        const CCircNode* n2 = nodes.FindNodeAt(branch.BrCnctPnt[1].x, branch.BrCnctPnt[1].y);
+        const CCircNode* n1 = NodeAt(branch.BrCnctPnt[0]);
+        const CCircNode* n2 = NodeAt(branch.BrCnctPnt[1]);
         branch.node1 = n1 ? n1->index : kIntMax;
         branch.node2 = n2 ? n2->index : kIntMax;
     }
@@ -303,11 +306,54 @@ int CElnNetwork::Orient(CCircBranch& branch, int branchCount) {
 
 void CCompCell::SetSign(CElnNetwork& network, const VPoint stops[2]) {
     const VPoint start = stops[0];
+    auto fail = [] {
+        voltaria::platform::InternalErrorExit("CCompCell::SetSign-Can't define point connection!");
+    };
+    if (network.index_) {
+        // The same walks on the indexed NoShrtCircCopy: the left-out
+        // alternatives are only marked.
+        const NameIndex& names = network.index_->noShort;
+        auto firstOf = [&](const std::string& name,
+                           const std::unordered_set<const CCompCell*>& excluded) -> CCompCell* {
+            if (const auto* all = names.All(name)) {
+                for (CCompCell* c : *all) {
+                    if (!excluded.count(c)) {
+                        return c;
+                    }
+                }
+            }
+            return nullptr;
+        };
+        std::unordered_set<const CCompCell*> excluded;
+        if (!IsComposite()) {
+            const int i = network.NoShortWalk(start, *this, stops, 2, &excluded);
+            if (i == kIntMax) {
+                fail();
+            }
+            network.SetSignByName(Name(), i == 0 ? 1 : -1);
+            return;
+        }
+        for (const std::string& member : MemberNames(Name())) {
+            excluded.clear();
+            for (const std::string& other : OtherAlternatives(Name(), member)) {
+                if (CCompCell* c = firstOf(other, excluded)) {
+                    excluded.insert(c);
+                }
+            }
+            const CCompCell* cell = firstOf(member, excluded);
+            const int i =
+                cell ? network.NoShortWalk(start, *cell, stops, 2, &excluded) : kIntMax;
+            if (i == kIntMax) {
+                fail();
+            }
+            network.SetSignByName(member, i == 0 ? 1 : -1);
+        }
+        return;
+    }
     auto store = [&](const CElnArray& list, const CCompCell* cell, const std::string& name) {
         const int i = cell ? list.Cell_To_PntInBrnch(start.x, start.y, *cell, stops, 2) : kIntMax;
         if (i == kIntMax) {
-            voltaria::platform::InternalErrorExit(
-                "CCompCell::SetSign-Can't define point connection!");
+            fail();
         }
         network.SetSignByName(name, i == 0 ? 1 : -1);
     };

@@ -125,7 +125,7 @@ CCmplx CCompCell::CompositeValue(unsigned valueId, CElnNetwork& network,
     if (!temps.empty()) {
         result = temps.back().get();
     } else {
-        CCompCell* original = network.circuit.GetCell(Name());
+        CCompCell* original = network.CircuitCell(Name());
         plain = std::make_unique<CCompCell>(original ? *original : *this);
         result = plain.get();
     }
@@ -159,7 +159,7 @@ int DistributeName(const std::string& name, CCmplx v, CCmplx i, unsigned role,
                    CElnNetwork& network, const CCircBranch& branch) {
     const size_t first = name.find('(');
     if (first == std::string::npos) {
-        CCompCell* cell = network.circuit.GetCell(name);
+        CCompCell* cell = network.CircuitCell(name);
         if (!cell) {
             voltaria::platform::InternalErrorExit("CElnNetwork::GetCellGlobal - Can't find cell!");
         }
@@ -195,7 +195,7 @@ int DistributeName(const std::string& name, CCmplx v, CCmplx i, unsigned role,
                 r = DistributeName(item, itemV, itemV * y, role, network, branch);
             }
         } else {
-            CCompCell* cell = network.circuit.GetCell(item);
+            CCompCell* cell = network.CircuitCell(item);
             if (!cell) {
                 voltaria::platform::InternalErrorExit(
                     "CElnNetwork::GetCellGlobal - Can't find cell!");

@@ -6,6 +6,7 @@
 #include "voltaria/platform/messages.h"
 
 #include <algorithm>
+#include <typeinfo>
 #include <unordered_set>
 #include <utility>
 
@@ -40,7 +41,14 @@ void CElnArray::RemoveAt(int index, int count) {
 }
 
 CCompCell* CElnArray::CellAt(int index) const {
-    return dynamic_cast<CCompCell*>(GetAt(index));
+    // Nearly every element asked for is a plain cell: its exact type is
+    // checked first, which is far cheaper than a cast across the cell's two
+    // bases.
+    CObject* object = GetAt(index);
+    if (object && typeid(*object) == typeid(CCompCell)) {
+        return static_cast<CCompCell*>(object);
+    }
+    return dynamic_cast<CCompCell*>(object);
 }
 
 int CElnArray::IndexOf(const CObject* object) const {

@@ -1,5 +1,7 @@
 #include "voltaria/circuit/elnnetwork.h"
 
+#include "fasttopo.h"
+
 #include "voltaria/circuit/compositename.h"
 #include "voltaria/circuit/resvwmsg.h"
 #include "voltaria/platform/messages.h"
@@ -46,16 +48,25 @@ void CElnNetwork::Report(int kind, std::string text) {
 }
 
 CCompCell* CElnNetwork::GetCellGlobal(std::string_view name) {
-    if (CCompCell* cell = workingCopy.GetCell(name)) {
+    if (CCompCell* cell = index_ ? index_->working.First(name) : workingCopy.GetCell(name)) {
         return cell;
     }
-    if (CCompCell* cell = absorbed.GetCell(name)) {
+    if (CCompCell* cell = index_ ? index_->absorbed.First(name) : absorbed.GetCell(name)) {
         return cell;
     }
     voltaria::platform::InternalErrorExit("CElnNetwork::GetCellGlobal - Can't find cell!");
 }
 
 void CElnNetwork::SetSignByName(std::string_view name, int sign) {
+    if (index_) {
+        for (const auto* names :
+             {&index_->circuit, &index_->working, &index_->absorbed, &index_->noShort}) {
+            if (CCompCell* cell = names->First(name)) {
+                cell->sign = sign;
+            }
+        }
+        return;
+    }
     for (CElnArray* list : {&circuit, &workingCopy, &absorbed, &NoShrtCircCopy}) {
         if (CCompCell* cell = list->GetCell(name)) {
             cell->sign = sign;
@@ -65,6 +76,15 @@ void CElnNetwork::SetSignByName(std::string_view name, int sign) {
 
 void CElnNetwork::ReverseByName(std::string_view name) {
     for (const std::string& member : voltaria::circuit::MemberNames(name)) {
+        if (index_) {
+            for (const auto* names :
+                 {&index_->circuit, &index_->working, &index_->absorbed, &index_->noShort}) {
+                if (CCompCell* cell = names->First(member)) {
+                    cell->sign = -cell->sign;
+                }
+            }
+            continue;
+        }
         for (CElnArray* list : {&circuit, &workingCopy, &absorbed, &NoShrtCircCopy}) {
             if (CCompCell* cell = list->GetCell(member)) {
                 cell->sign = -cell->sign;

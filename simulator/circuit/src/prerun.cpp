@@ -1,6 +1,7 @@
 // The checks and clean-up passes run when a circuit is started.
 #include "voltaria/circuit/elnnetwork.h"
 
+#include "fasttopo.h"
 #include "netutil.h"
 
 #include "voltaria/circuit/circuitstrings.h"
@@ -152,14 +153,21 @@ bool RemoveParallelWires(CElnArray& copy, std::vector<std::string>& recorded) {
 int CElnNetwork::PreRunChecks(std::vector<std::string>& errorNames,
                               std::vector<int>& errorStrings) {
     int status = 1;
-    RemoveDanglingWires();
-    JoinCollinearWires();
-    Pass31();
-    Pass33();
-    JoinCollinearWires();
-    RemoveDanglingWires();
-    if (!Pass4(errorNames, errorStrings)) {
-        status = 0;
+    bool done = false;
+    if (UseFastTopology()) {
+        status = PreRunChecksIndexed(errorNames, errorStrings, done);
+    }
+    if (!done) {
+        status = 1;
+        RemoveDanglingWires();
+        JoinCollinearWires();
+        Pass31();
+        Pass33();
+        JoinCollinearWires();
+        RemoveDanglingWires();
+        if (!Pass4(errorNames, errorStrings)) {
+            status = 0;
+        }
     }
     bool haveLoad = false;
     for (int i = 0; i < circuit.GetSize(); ++i) {

@@ -20,11 +20,38 @@
 
 #include <QtGlobal>
 
+#include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 class CElnNetwork;
+
+namespace voltaria::circuit {
+
+// Which algorithms the analysis uses. All give the same results; the exact
+// ones scan and copy whole lists and invert the nodal matrix by cofactors,
+// so their cost grows with the square of the cells and the factorial of the
+// nodes.
+enum class SolverMode {
+    FromEnvironment, // Exact when VOLTARIA_EXACT_SOLVER is 1, else Indexed
+    Exact,           // every pass as designed: list scans, deep copies, cofactors
+    Indexed,         // passes look cells up by grid point and name; systems of
+                     // more than 8 nodes are solved by sparse LU factorisation
+    Factorised,      // as Indexed, with every system factorised (for tests)
+};
+// Sets the mode for every network of the process (FromEnvironment by default).
+void SetSolverMode(SolverMode mode);
+// The mode in force, with the environment read.
+SolverMode EffectiveSolverMode();
+
+namespace detail {
+struct AnalysisIndex;
+class PointIndex;
+} // namespace detail
+
+} // namespace voltaria::circuit
 class QFont;
 class QIODevice;
 class QWidget;
@@ -160,6 +187,12 @@ public:
     // four lists.
     void ReverseByName(std::string_view name);
 
+    // The circuit's cell of that name (GetCell), looked up by index while an
+    // attempt solves.
+    CCompCell* CircuitCell(std::string_view name);
+    // The same in NoShrtCircCopy.
+    CCompCell* NoShortCell(std::string_view name);
+
     // Every cell shown as icons (1) or symbols and laid out again.
     void SetPresentation(int presentation);
     // Every resistor laid out again with the given state word (colour bands or
@@ -259,6 +292,35 @@ private:
     int RepeatAttempts();
     void FailAnalysis();
     void ClearMessages();
+
+    // The indexed forms of the passes (same results; see fasttopo.h).
+    using PointIndex = voltaria::circuit::detail::PointIndex;
+    int PreRunChecksIndexed(std::vector<std::string>& errorNames,
+                            std::vector<int>& errorStrings, bool& done);
+    // The working copy made with its wires already contracted: only the
+    // other cells are copied, onto the points the contraction gives them.
+    // False (nothing made) where the shortcut does not hold.
+    bool CopyContractedIndexed(PointIndex& index);
+    CCircNode* MergeGroundsIndexed(PointIndex& index, int& code);
+    int CheckSingleCircuitIndexed(bool& done);
+    int MergeParallelIndexed(PointIndex& index);
+    int MergeSeriesIndexed(PointIndex& index);
+    void ChainBranchesIndexed(const CElnArray& working, CElnArray& used,
+                              std::unordered_set<const CCompCell*>& usedSet);
+    void NumberNodesIndexed();
+    CCircNode* NodeAt(const VPoint& p) const;
+    // Cell_To_PntInBrnch on NoShrtCircCopy, less the `excluded` cells.
+    int NoShortWalk(const VPoint& target, const CCompCell& cell, const VPoint* stops,
+                    int stopCount, const std::unordered_set<const CCompCell*>* excluded = nullptr);
+    // Moves a connection point of a NoShrtCircCopy cell (and its index).
+    void MoveNoShortPoint(CCompCell* cell, int j, const VPoint& to);
+    // Solves the nodal system by sparse factorisation; 2 when it is singular.
+    // Fills V_n, V_b, V_bY and I_bY.
+    int SolveFactorised(int b, int n, const CMatrix& E_src, CMatrix& V_bY, CMatrix& I_bY);
+
+    // Lookups of the attempt being solved; null outside NodalSolve or in the
+    // exact mode.
+    std::unique_ptr<voltaria::circuit::detail::AnalysisIndex> index_;
 
     friend class CCompCell;
 };
