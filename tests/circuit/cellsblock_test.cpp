@@ -191,6 +191,18 @@ TEST_F(CellsBlock, ReadingDropsPointWiresAndNamesUnnamedOrTakenOnes) {
     EXPECT_EQ(Names(copyNet.circuit), (std::vector<std::string>{"R", "W", "", "1", "2"}));
 }
 
+TEST_F(CellsBlock, ANewNameTakesTheFirstFreeSuffixAndSkipsNamesAlreadyRead) {
+    Builder b(net.circuit);
+    b.Wire(P(0, 0), P(20, 0), "");
+    b.Wire(P(20, 0), P(40, 0), "");
+    b.Wire(P(40, 0), P(60, 0), "3"); // read before a new name reaches it
+    b.Wire(P(60, 0), P(80, 0), "");
+    b.Wire(P(80, 0), P(99, 0), "");
+    const QByteArray bytes = Write(net, 0);
+    ASSERT_GT(Read(copyNet, bytes, 0), 0);
+    EXPECT_EQ(Names(copyNet.circuit), (std::vector<std::string>{"", "1", "3", "2", "4"}));
+}
+
 TEST_F(CellsBlock, UnknownModelIdReadsAsAShort) {
     Builder b(net.circuit);
     b.Part(kResistor, P(0, 0), P(20, 0), "R");

@@ -12,6 +12,8 @@
 #include <array>
 #include <cstring>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
@@ -192,6 +194,19 @@ qint64 CElnNetwork::ReadCells(QIODevice& file, voltaria::platform::ScreenSize de
         return -1;
     };
 
+    // Names of every cell of the circuit and of the cells read here, so that
+    // a wire's clash and its new name are found without scanning the list
+    // again for every wire. A name, once present, stays present while the
+    // block is read, so the first free suffix of a base only moves forward.
+    std::unordered_set<std::string> allNames;
+    std::unordered_set<std::string> newNames;
+    std::unordered_map<std::string, int> nextSuffix;
+    for (int k = 0; k < firstNew; ++k) {
+        if (const CCompCell* cell = circuit.CellAt(k)) {
+            allNames.insert(cell->Name());
+        }
+    }
+
     QByteArray header(static_cast<int>(kHeaderSize), '\0');
     if (!ReadAt(file, file.pos(), header.data(), kHeaderSize)) {
         return -1;
@@ -254,19 +269,25 @@ qint64 CElnNetwork::ReadCells(QIODevice& file, voltaria::platform::ScreenSize de
                 delete cell;
                 continue;
             }
-            bool taken = cell->Name().empty();
-            for (int k = firstNew; k < circuit.GetSize() && !taken; ++k) {
-                const CCompCell* other = circuit.CellAt(k);
-                taken = other && other->Name() == cell->Name();
-            }
-            if (taken) {
-                cell->MakeUniqueName(circuit, false);
+            if (cell->Name().empty() || newNames.count(cell->Name()) != 0) {
+                // As MakeUniqueName does: the model's label, then the label
+                // with 1, 2, ... until no cell of the circuit has the name.
+                const std::string base = MExGetLabel(cell->modelIdx);
+                int& n = nextSuffix[base];
+                std::string candidate = n == 0 ? base : base + std::to_string(n);
+                while (allNames.count(candidate) != 0) {
+                    candidate = base + std::to_string(++n);
+                }
+                cell->SetName(candidate);
+                cell->viewerCaption.clear();
             }
         }
         if (relayout) {
             cell->MExSetDrawStruct(nullptr, VSize{0, 0}, display.drawingFont, layoutPoint,
                                    CompSetKeep);
         }
+        allNames.insert(cell->Name());
+        newNames.insert(cell->Name());
         circuit.Add(cell);
     }
     return total;
