@@ -1,12 +1,13 @@
 // odctool dump, build, table and sweep: exact round trips, the authoring
 // form's errors, and the table and sweep outputs on small lessons.
+#include "toolrun.h"
+
 #include "testsupport/testenv.h"
 
 #include <gtest/gtest.h>
 
 #include <QByteArray>
 #include <QFile>
-#include <QProcess>
 #include <QStringList>
 
 #include <filesystem>
@@ -17,28 +18,9 @@
 
 namespace {
 
-struct ToolResult {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-ToolResult Tool(const QStringList& args) {
-    QProcess process;
-    process.start(QStringLiteral(ODCTOOL_PATH), args);
-    ToolResult result;
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
-        return result;
-    }
-    result.exitCode = process.exitCode();
-    result.out = process.readAllStandardOutput().toStdString();
-    result.err = process.readAllStandardError().toStdString();
-    return result;
-}
-
-QString Q(const std::filesystem::path& p) {
-    return QString::fromStdString(p.string());
-}
+using odctooltest::Q;
+using odctooltest::RunTool;
+using odctooltest::ToolResult;
 
 QByteArray Bytes(const std::filesystem::path& p) {
     QFile file(Q(p));
@@ -88,27 +70,30 @@ protected:
 
 TEST_F(JsonForm, DumpThenBuildGivesTheSameBytes) {
     std::vector<std::filesystem::path> lessons;
-    for (const auto& entry :
-         std::filesystem::directory_iterator(std::filesystem::path(VOLTARIA_TEST_DATA) / "lesson/seeds")) {
+    for (const auto& entry : std::filesystem::directory_iterator(
+             std::filesystem::path(VOLTARIA_TEST_DATA) / "lesson/seeds")) {
         lessons.push_back(entry.path());
     }
     // A lesson the tool built from the authoring form round-trips as well.
     const auto built = dir.Path() / "series.odc";
-    ASSERT_EQ(Tool({"build", Q(Write(dir.Path() / "series.json", kSeries)), "-o", Q(built)}).exitCode, 0);
+    ASSERT_EQ(
+        RunTool({"build", Q(Write(dir.Path() / "series.json", kSeries)), "-o", Q(built)}).exitCode,
+        0);
     lessons.push_back(built);
     ASSERT_GE(lessons.size(), 3u);
     for (const auto& lesson : lessons) {
         SCOPED_TRACE(lesson.string());
         const auto json = dir.Path() / "dump.json";
         const auto again = dir.Path() / "again.odc";
-        const ToolResult dump = Tool({"dump", Q(lesson), "-o", Q(json)});
+        const ToolResult dump = RunTool({"dump", Q(lesson), "-o", Q(json)});
         ASSERT_EQ(dump.exitCode, 0) << dump.err;
-        const ToolResult build = Tool({"build", Q(json), "-o", Q(again)});
+        const ToolResult build = RunTool({"build", Q(json), "-o", Q(again)});
         ASSERT_EQ(build.exitCode, 0) << build.err;
         EXPECT_EQ(Bytes(again), Bytes(lesson));
         // Standard output carries the same text as -o.
-        const ToolResult toStdout = Tool({"dump", Q(lesson)});
-        EXPECT_EQ(toStdout.out, std::string(Bytes(json).constData(), static_cast<size_t>(Bytes(json).size())));
+        const ToolResult toStdout = RunTool({"dump", Q(lesson)});
+        EXPECT_EQ(toStdout.out,
+                  std::string(Bytes(json).constData(), static_cast<size_t>(Bytes(json).size())));
     }
 }
 
@@ -132,7 +117,8 @@ TEST_F(JsonForm, AuthoringMistakesNameTheFileAndThePlace) {
         {"misspelt field", WithComponent(R"({"model": "resistor", "at": [100, 50], "valeus": {}})"),
          "controls[0] (circuit \"C\").components[1]", "unknown field \"valeus\""},
         {"unknown unit",
-         WithComponent(R"({"model": "resistor", "at": [100, 50], "values": {"resistance": "10 ohms"}})"),
+         WithComponent(
+             R"({"model": "resistor", "at": [100, 50], "values": {"resistance": "10 ohms"}})"),
          "components[1].values.resistance", "unknown unit \"ohms\""},
         {"value out of range",
          WithComponent(R"({"model": "lamp", "at": [100, 50], "values": {"power": "-3 W"}})"),
@@ -141,8 +127,9 @@ TEST_F(JsonForm, AuthoringMistakesNameTheFileAndThePlace) {
          "components[1].model", "unknown model \"capacitor\""},
         {"terminal of a later cell", WithComponent(R"({"model": "resistor", "at": "R9.2"})"),
          "components[1].at", "\"R9\" names no cell given before"},
-        {"slanted wire", WithComponent(R"({"model": "resistor", "name": "R", "at": [100, 50]})",
-                                       R"([["E.2", "R.1"]])"),
+        {"slanted wire",
+         WithComponent(R"({"model": "resistor", "name": "R", "at": [100, 50]})",
+                       R"([["E.2", "R.1"]])"),
          "wires[0][1]", "a wire runs horizontally or vertically"},
         {"same name twice",
          R"({"controls": [{"kind": "text", "name": "A", "rect": [0, 0, 9, 9]},
@@ -158,7 +145,7 @@ TEST_F(JsonForm, AuthoringMistakesNameTheFileAndThePlace) {
         SCOPED_TRACE(c.name);
         const auto json = Write(dir.Path() / "bad.json", c.json);
         const auto out = dir.Path() / "bad.odc";
-        const ToolResult r = Tool({"build", Q(json), "-o", Q(out)});
+        const ToolResult r = RunTool({"build", Q(json), "-o", Q(out)});
         EXPECT_EQ(r.exitCode, 2) << r.err;
         EXPECT_NE(r.err.find(json.string()), std::string::npos) << r.err;
         EXPECT_NE(r.err.find(c.where), std::string::npos) << r.err;
@@ -175,7 +162,7 @@ TEST_F(JsonForm, UnreadableInputsEndWithStatusTwo) {
           QStringList{"build", Q(dir.Path() / "missing.json"), "-o", Q(dir.Path() / "x.odc")},
           QStringList{"table", Q(missing), "T"}, QStringList{"sweep", Q(missing), "G"}}) {
         SCOPED_TRACE(args.join(' ').toStdString());
-        const ToolResult r = Tool(args);
+        const ToolResult r = RunTool(args);
         EXPECT_EQ(r.exitCode, 2);
         EXPECT_NE(r.err.find("cannot read " + args[1].toStdString()), std::string::npos) << r.err;
     }
@@ -184,7 +171,7 @@ TEST_F(JsonForm, UnreadableInputsEndWithStatusTwo) {
 TEST_F(JsonForm, EveryCommandHasHelp) {
     for (const char* command : {"dump", "build", "table", "sweep", "run"}) {
         SCOPED_TRACE(command);
-        const ToolResult r = Tool({command, "--help"});
+        const ToolResult r = RunTool({command, "--help"});
         EXPECT_EQ(r.exitCode, 0);
         EXPECT_EQ(r.out.rfind("usage: odctool", 0), 0u) << r.out;
         EXPECT_NE(r.out.find(std::string("  ") + command + " "), std::string::npos) << r.out;
@@ -194,19 +181,22 @@ TEST_F(JsonForm, EveryCommandHasHelp) {
 TEST_F(JsonForm, TableShowsWhatItsControlFills) {
     const auto json = Write(dir.Path() / "series.json", kSeries);
     const auto odc = dir.Path() / "series.odc";
-    ASSERT_EQ(Tool({"build", Q(json), "-o", Q(odc)}).exitCode, 0);
+    ASSERT_EQ(RunTool({"build", Q(json), "-o", Q(odc)}).exitCode, 0);
 
-    const ToolResult text = Tool({"table", Q(odc), "T"});
+    const ToolResult text = RunTool({"table", Q(odc), "T"});
     ASSERT_EQ(text.exitCode, 0) << text.err;
     const auto lines = Lines(text.out);
     ASSERT_EQ(lines.size(), 5u) << text.out;
     EXPECT_EQ(lines[0], "Letture");
     // Centred columns joined by the thin separator, rows in the table's order.
-    EXPECT_EQ(lines[1], "Comp.\u2502   Dati    \u2502Corrente(mA)\u2502Tensione(V)\u2502Potenza(W) ");
-    EXPECT_EQ(lines[2], " R1  \u2502 100.00 Ohm\u2502   20.00    \u2502    2.00   \u2502    0.04   ");
-    EXPECT_EQ(lines[4], "  E  \u2502   10.00 V \u2502   20.00    \u2502   10.00   \u2502 0.20, 0.00");
+    EXPECT_EQ(lines[1],
+              "Comp.\u2502   Dati    \u2502Corrente(mA)\u2502Tensione(V)\u2502Potenza(W) ");
+    EXPECT_EQ(lines[2],
+              " R1  \u2502 100.00 Ohm\u2502   20.00    \u2502    2.00   \u2502    0.04   ");
+    EXPECT_EQ(lines[4],
+              "  E  \u2502   10.00 V \u2502   20.00    \u2502   10.00   \u2502 0.20, 0.00");
 
-    const ToolResult csv = Tool({"table", Q(odc), "T", "--csv"});
+    const ToolResult csv = RunTool({"table", Q(odc), "T", "--csv"});
     ASSERT_EQ(csv.exitCode, 0) << csv.err;
     const auto rows = Lines(csv.out);
     ASSERT_EQ(rows.size(), 4u) << csv.out;
@@ -218,7 +208,7 @@ TEST_F(JsonForm, TableShowsWhatItsControlFills) {
     EXPECT_EQ(rows[3].rfind("E,", 0), 0u) << rows[3];
     EXPECT_NE(rows[3].find(",20,10,0.2,"), std::string::npos) << rows[3];
 
-    const ToolResult wrong = Tool({"table", Q(odc), "Nope"});
+    const ToolResult wrong = RunTool({"table", Q(odc), "Nope"});
     EXPECT_EQ(wrong.exitCode, 2);
     EXPECT_NE(wrong.err.find("no table control named \"Nope\" (table: T)"), std::string::npos)
         << wrong.err;
@@ -226,7 +216,7 @@ TEST_F(JsonForm, TableShowsWhatItsControlFills) {
 
 TEST_F(JsonForm, SweepPrintsValuesBesideTheirPlotPoints) {
     const auto json = Write(dir.Path() / "series.json", kSeries);
-    const ToolResult r = Tool({"sweep", Q(json), "G", "--csv"});
+    const ToolResult r = RunTool({"sweep", Q(json), "G", "--csv"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const auto lines = Lines(r.out);
     ASSERT_EQ(lines.size(), 5u) << r.out;
@@ -246,8 +236,8 @@ TEST_F(JsonForm, SweepPrintsValuesBesideTheirPlotPoints) {
     }
     // The lesson file keeps no graph settings: its graph sweeps nothing.
     const auto odc = dir.Path() / "series.odc";
-    ASSERT_EQ(Tool({"build", Q(json), "-o", Q(odc)}).exitCode, 0);
-    const ToolResult fromFile = Tool({"sweep", Q(odc), "G"});
+    ASSERT_EQ(RunTool({"build", Q(json), "-o", Q(odc)}).exitCode, 0);
+    const ToolResult fromFile = RunTool({"sweep", Q(odc), "G"});
     EXPECT_EQ(fromFile.exitCode, 2);
     EXPECT_NE(fromFile.err.find("has no sweep set up"), std::string::npos) << fromFile.err;
 }

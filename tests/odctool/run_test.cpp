@@ -1,11 +1,12 @@
 // odctool run on lessons written by the lesson library: the text and JSON
 // forms of the results, and the exit status of each way a run can end.
+#include "toolrun.h"
+
 #include "circuitfixture.h"
 #include "lessonfixture.h"
 
 #include <nlohmann/json.hpp>
 
-#include <QProcess>
 #include <QStringList>
 
 #include <filesystem>
@@ -20,28 +21,9 @@ using circuittest::Ohms;
 using circuittest::P;
 using circuittest::Source;
 
-struct ToolResult {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-ToolResult RunTool(const QStringList& args) {
-    QProcess process;
-    process.start(QStringLiteral(ODCTOOL_PATH), args);
-    ToolResult result;
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
-        return result;
-    }
-    result.exitCode = process.exitCode();
-    result.out = process.readAllStandardOutput().toStdString();
-    result.err = process.readAllStandardError().toStdString();
-    return result;
-}
-
-QString Q(const std::filesystem::path& path) {
-    return QString::fromStdString(path.string());
-}
+using odctooltest::Q;
+using odctooltest::RunTool;
+using odctooltest::ToolResult;
 
 CCompCell* Named(CCompCell* cell, const char* name) {
     cell->SetName(name);
@@ -145,11 +127,10 @@ TEST_F(RunCommand, JsonFormHoldsTheSameResults) {
     const auto lesson = WriteLesson("ohm.odc", e, rint, r);
     // On the design screen, and rescaled to the two larger screens: the
     // circuit stays connected and gives the same readings.
-    for (const QStringList& args :
-         {QStringList{"run", Q(lesson), "--json"},
-          QStringList{"run", "--json", "--screen", "640x480", Q(lesson)},
-          QStringList{"run", "--json", "--screen", "800x600", Q(lesson)},
-          QStringList{"run", "--json", "--screen=1024x768", Q(lesson)}}) {
+    for (const QStringList& args : {QStringList{"run", Q(lesson), "--json"},
+                                    QStringList{"run", "--json", "--screen", "640x480", Q(lesson)},
+                                    QStringList{"run", "--json", "--screen", "800x600", Q(lesson)},
+                                    QStringList{"run", "--json", "--screen=1024x768", Q(lesson)}}) {
         SCOPED_TRACE(args.join(' ').toStdString());
         SCOPED_TRACE(args.join(' ').toStdString());
         const ToolResult run = RunTool(args);
@@ -174,9 +155,10 @@ TEST_F(RunCommand, JsonFormHoldsTheSameResults) {
     // The screen after the command wins; the lesson's design otherwise.
     EXPECT_EQ(nlohmann::json::parse(RunTool({"run", Q(lesson), "--json"}).out)["screen"]["width"],
               640);
-    EXPECT_EQ(nlohmann::json::parse(
-                  RunTool({"run", Q(lesson), "--json", "--screen=1024x768"}).out)["screen"]["width"],
-              1024);
+    EXPECT_EQ(
+        nlohmann::json::parse(
+            RunTool({"run", Q(lesson), "--json", "--screen=1024x768"}).out)["screen"]["width"],
+        1024);
 }
 
 TEST_F(RunCommand, UnconnectedPartIsReportedWithStatusOne) {

@@ -107,11 +107,8 @@ void CElnNetwork::RunGraphs(GraphProvider* graphs, int32_t circuitId) {
     }
 }
 
-namespace {
+namespace voltaria::circuit {
 
-// Sets a parameter given in the cell's display units and reads it back in
-// the units the cell holds at its present normalisation depth (base units
-// once normalised). The cell ends at the depth it had.
 double ThroughCell(CCompCell& cell, unsigned parameter, double value, _strAnlZ* anlz) {
     const int depth = cell.normDepth;
     for (int k = 0; k < depth; ++k) {
@@ -123,6 +120,10 @@ double ThroughCell(CCompCell& cell, unsigned parameter, double value, _strAnlZ* 
     }
     return cell.MExGetCompValue(parameter, anlz).re;
 }
+
+} // namespace voltaria::circuit
+
+namespace {
 
 void ClearPoints(GraphSweep& graph) {
     for (GraphVariable& y : graph.y) {

@@ -210,20 +210,6 @@ TableFill FillTable(const COUT_VW_TblCtl& table, bool running) {
 
 namespace {
 
-// Sets a parameter given in the cell's display units and reads it back at
-// the depth the cell is at, as a run converts its sweep range.
-double ThroughCell(CCompCell& cell, unsigned parameter, double value, _strAnlZ* anlz) {
-    const int depth = cell.normDepth;
-    for (int k = 0; k < depth; ++k) {
-        cell.MExUnNormalData();
-    }
-    cell.MExSetCompValue(parameter, CCmplx(value, 0.0), anlz);
-    for (int k = 0; k < depth; ++k) {
-        cell.MExNormalData();
-    }
-    return cell.MExGetCompValue(parameter, anlz).re;
-}
-
 // A curve's value: the cell's own results for current, voltage and power,
 // the model's answer for any other quantity.
 double MeasuredValue(CCompCell& cell, unsigned quantity, _strAnlZ* anlz) {
@@ -302,9 +288,9 @@ SweepValues SweepGraph(CElnNetwork& network, voltaria::circuit::GraphSweep& grap
     network.anlz.sweeping = 1;
     ForEachCell(network, &CCompCell::MExNormalData);
     const auto parameter = static_cast<unsigned>(graph.x.fields.quantityId);
-    const double baseStart = ThroughCell(*xCell, parameter, start, &network.anlz);
-    const double baseEnd = ThroughCell(*xCell, parameter, end, &network.anlz);
-    const double baseStep = ThroughCell(*xCell, parameter, step, &network.anlz);
+    const double baseStart = voltaria::circuit::ThroughCell(*xCell, parameter, start, &network.anlz);
+    const double baseEnd = voltaria::circuit::ThroughCell(*xCell, parameter, end, &network.anlz);
+    const double baseStep = voltaria::circuit::ThroughCell(*xCell, parameter, step, &network.anlz);
     if (!(baseStart < baseEnd)) {
         result.error = "the X component does not take the swept value";
     } else {

@@ -12,7 +12,15 @@
 #include <cstdint>
 #include <vector>
 
+class CCompCell;
+
 namespace voltaria::circuit {
+
+// Sets a parameter given in the cell's display units and reads it back in
+// the units the cell holds at its present normalisation depth (base units
+// once normalised). The cell ends at the depth it had. A sweep converts its
+// range with this, in a run and in the lesson tool alike.
+double ThroughCell(CCompCell& cell, unsigned parameter, double value, _strAnlZ* anlz);
 
 struct GraphPoint {
     int32_t x = 0;
