@@ -75,7 +75,8 @@ std::filesystem::path PictureLibraryFolder() {
 
 // Pictures are rendered at the screen's device pixel ratio, so that they stay
 // sharp when the logical screen is scaled up to a large display. The picture
-// library's ratio entry point is optional; the plain one serves ratio 1.
+// library's ratio entry point is optional; the plain one serves ratio 1. Both
+// belong to the one registry that exists at a time (its library stays open).
 ResLoadBitmapsAtRatioFn g_loadAtRatio = nullptr;
 double g_ratio = 1.0;
 
@@ -222,15 +223,23 @@ std::unique_ptr<Registry> Registry::Build(int screenWidth) {
     }
     auto registry = std::make_unique<Registry>();
     registry->libraryName_ = name;
+    registry->library_ = library;
+    registry->load_ = load;
+    registry->ratio_ = g_ratio;
     for (const ModelRow& row : ModelTable()) {
-        std::unique_ptr<Cmpmdl> model = row.make(row.info);
-        model->LoadPictures(library, load, g_ratio);
-        registry->models_.push_back(std::move(model));
+        registry->models_.push_back(row.make(row.info));
     }
-    // Every picture is a copy of our own by now; nothing else is loaded later.
-    g_loadAtRatio = nullptr;
-    dlclose(library);
+    registry->pictures_.assign(registry->models_.size(), Pictures::None);
     return registry;
+}
+
+Registry::~Registry() {
+    // Every picture is a copy of our own; the models go before the library
+    // all the same.
+    models_.clear();
+    if (library_) {
+        dlclose(library_);
+    }
 }
 
 Registry& Registry::Instance() {
@@ -254,16 +263,33 @@ int Registry::IndexOf(unsigned modelId) const {
     return -1;
 }
 
-Cmpmdl& Registry::At(int index) const {
+Cmpmdl& Registry::Model(int index, Pictures needed) const {
     if (index < 0 || index >= Count()) {
         platform::InternalErrorExit("Cmpmdl::model index out of the range!");
     }
-    return *models_[static_cast<size_t>(index)];
+    const auto i = static_cast<size_t>(index);
+    Cmpmdl& model = *models_[i];
+    if (pictures_[i] < needed) {
+        // Without a loader only the button picture (the model library's own)
+        // is rendered; the full load renders it again with everything else.
+        model.LoadPictures(library_, needed == Pictures::All ? load_ : nullptr, ratio_);
+        pictures_[i] = needed;
+    }
+    return model;
 }
 
-Cmpmdl* Registry::ById(unsigned modelId) const {
+Cmpmdl& Registry::At(int index) { return Model(index, Pictures::All); }
+
+const Cmpmdl& Registry::At(int index) const { return Model(index, Pictures::Button); }
+
+Cmpmdl* Registry::ById(unsigned modelId) {
     const int index = IndexOf(modelId);
-    return index < 0 ? nullptr : models_[static_cast<size_t>(index)].get();
+    return index < 0 ? nullptr : &At(index);
+}
+
+const Cmpmdl* Registry::ById(unsigned modelId) const {
+    const int index = IndexOf(modelId);
+    return index < 0 ? nullptr : &At(index);
 }
 
 } // namespace voltmdls

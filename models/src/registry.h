@@ -4,6 +4,7 @@
 
 #include "cmpmdl.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,18 +35,45 @@ public:
     // that changes its logical screen before showing any component).
     static void Rebuild(int screenWidth);
 
+    Registry() = default;
+    ~Registry();
+    Registry(const Registry&) = delete;
+    Registry& operator=(const Registry&) = delete;
+
     int Count() const { return static_cast<int>(models_.size()); }
     int IndexOf(unsigned modelId) const;
-    // The model at `index`; an invalid index is an internal error.
-    Cmpmdl& At(int index) const;
-    Cmpmdl* ById(unsigned modelId) const;
+
+    // The model at `index`, with all its pictures. Rendering the pictures is
+    // most of the cost of starting the library and a headless run never
+    // draws, so a model's pictures are rendered when it is first reached this
+    // way, not when the registry is built. An invalid index is an internal
+    // error.
+    Cmpmdl& At(int index);
+    Cmpmdl* ById(unsigned modelId);
+
+    // Read-only access for listing the models (ids, labels, the component
+    // bar): the model with its button picture but without rendering its
+    // component pictures.
+    const Cmpmdl& At(int index) const;
+    const Cmpmdl* ById(unsigned modelId) const;
+
     const std::string& PictureLibrary() const { return libraryName_; }
 
 private:
+    enum class Pictures : std::uint8_t { None, Button, All };
+
     static std::unique_ptr<Registry> Build(int screenWidth);
+    Cmpmdl& Model(int index, Pictures needed) const;
 
     std::vector<std::unique_ptr<Cmpmdl>> models_;
+    // What each model has rendered so far.
+    mutable std::vector<Pictures> pictures_;
     std::string libraryName_;
+    // The picture library stays open while the registry lives, for pictures
+    // rendered on first use.
+    void* library_ = nullptr;
+    ResLoadBitmapsFn load_ = nullptr;
+    double ratio_ = 1.0;
 };
 
 } // namespace voltmdls

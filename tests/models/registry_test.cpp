@@ -376,6 +376,31 @@ TEST_F(PictureLoading, EachBandServesPicturesAtItsScale) {
     }
 }
 
+TEST_F(PictureLoading, ComponentPicturesWaitForTheirModelsFirstUse) {
+    Registry::Rebuild(640);
+    const Registry& listing = Registry::Instance();
+    // Listing the models and their buttons renders no component picture.
+    unsigned ids[22];
+    int found = 0;
+    MExGetNotPseudoModels(ids, 22, &found);
+    EXPECT_EQ(found, 16);
+    const voltmdls::Cmpmdl* resistor = listing.ById(602);
+    ASSERT_NE(resistor, nullptr);
+    EXPECT_EQ(resistor->Set(1).Size(), 0);
+    EXPECT_NE(resistor->ButtonBitmap(), nullptr);
+    // The first entry point that may draw renders that model's pictures only.
+    _str_DRAWCOMP draw{};
+    draw.presentation = 1;
+    const QImage* picture = MExGetBmp(MExGetModelIDX(602), &draw);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->width(), 32);
+    EXPECT_EQ(resistor->Set(1).Size(), 1);
+    EXPECT_EQ(resistor->Set(2).Size(), 1);
+    EXPECT_EQ(listing.ById(607)->Set(1).Size(), 0);
+    // Later calls hand out the same picture.
+    EXPECT_EQ(MExGetBmp(MExGetModelIDX(602), &draw), picture);
+}
+
 TEST_F(PictureLoading, MissingLibraryStopsInitialisationWithBothTexts) {
     testsupport::TempDir empty;
     setenv("VOLTARIA_ARTLIB_DIR", empty.Path().c_str(), 1);

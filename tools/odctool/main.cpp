@@ -5,10 +5,12 @@
 #include "voltmdls/mex.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -44,6 +46,27 @@ int ListModels() {
                     MExGetOnePortType(index), caption);
     }
     return 0;
+}
+
+// What the command line asks of Qt. Starting a widgets application costs a
+// good part of a short run, so only the commands that draw control windows or
+// the program's art get one; every other command measures text at most, which
+// needs fonts and so a GUI application, and the help text needs none.
+enum class AppKind { None, Gui, Widgets };
+
+AppKind AppKindFor(int argc, char** argv) {
+    if (argc < 2 || std::strcmp(argv[1], "help") == 0 || std::strcmp(argv[1], "--help") == 0 ||
+        std::strcmp(argv[1], "-h") == 0) {
+        return AppKind::None;
+    }
+    // Looked for anywhere, before Qt has taken its own options out: a widgets
+    // application can do everything a plain one can.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "render") == 0 || std::strcmp(argv[i], "art-sheet") == 0) {
+            return AppKind::Widgets;
+        }
+    }
+    return AppKind::Gui;
 }
 
 } // namespace
@@ -84,9 +107,17 @@ int main(int argc, char** argv) {
     if (!std::getenv("QT_QPA_PLATFORM")) {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     }
-    // A widgets application, so that commands may draw control windows off
-    // screen (render).
-    QApplication app(argc, argv);
+    std::unique_ptr<QCoreApplication> app;
+    switch (AppKindFor(argc, argv)) {
+    case AppKind::Widgets:
+        app = std::make_unique<QApplication>(argc, argv);
+        break;
+    case AppKind::Gui:
+        app = std::make_unique<QGuiApplication>(argc, argv);
+        break;
+    case AppKind::None:
+        break;
+    }
     voltaria::platform::StderrSink sink;
     voltaria::platform::SetMessageSink(&sink);
 
