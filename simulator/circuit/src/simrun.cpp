@@ -121,23 +121,6 @@ double ThroughCell(CCompCell& cell, unsigned parameter, double value, _strAnlZ* 
     return cell.MExGetCompValue(parameter, anlz).re;
 }
 
-} // namespace voltaria::circuit
-
-namespace {
-
-void ClearPoints(GraphSweep& graph) {
-    for (GraphVariable& y : graph.y) {
-        y.points.clear();
-    }
-}
-
-} // namespace
-
-namespace {
-
-// A curve's value at one point. The measured quantities (current, voltage,
-// power) are the cell's own results, as the table columns show them: asked of
-// the model by their context id, a resistor would answer its resistance.
 double MeasuredValue(CCompCell& cell, unsigned quantity, _strAnlZ* anlz) {
     switch (quantity) {
     case 5501:
@@ -148,6 +131,16 @@ double MeasuredValue(CCompCell& cell, unsigned quantity, _strAnlZ* anlz) {
         return (cell.current * cell.voltage).re;
     default:
         return cell.MExGetCompValue(quantity, anlz).re;
+    }
+}
+
+} // namespace voltaria::circuit
+
+namespace {
+
+void ClearPoints(GraphSweep& graph) {
+    for (GraphVariable& y : graph.y) {
+        y.points.clear();
     }
 }
 

@@ -33,7 +33,9 @@ int LeadingNumber(const char* text) {
     return static_cast<int>(std::clamp<long>(value, 0, CCmplx::kFormatMaxWidth));
 }
 
-int FormatWidth(const std::string& format) { return LeadingNumber(format.c_str()); }
+int FormatWidth(const std::string& format) {
+    return LeadingNumber(format.c_str());
+}
 
 // A number as a column shows it: the complex text form without the
 // imaginary part, the overflow byte from 1e11 on, cut to the column.
@@ -167,11 +169,10 @@ TableFill FillTable(const COUT_VW_TblCtl& table, bool running) {
     // A column appears when a row gave it a value (a blank text does not
     // count).
     for (int c = 0; c < kColumnCount; ++c) {
-        fill.kept[c] = shown[c] && std::any_of(fill.rows.begin(), fill.rows.end(),
-                                               [&](const TableRow& r) {
-                                                   return r.texts[c].find_first_not_of(' ') !=
-                                                          std::string::npos;
-                                               });
+        fill.kept[c] =
+            shown[c] && std::any_of(fill.rows.begin(), fill.rows.end(), [&](const TableRow& r) {
+                return r.texts[c].find_first_not_of(' ') != std::string::npos;
+            });
     }
 
     // Step 5: widths, then the centred lines.
@@ -179,7 +180,8 @@ TableFill FillTable(const COUT_VW_TblCtl& table, bool running) {
     for (const TableRow& r : fill.rows) {
         fill.nameWidth = std::max(fill.nameWidth, static_cast<int>(r.name.size()));
     }
-    fill.widths[kColumnData] = std::max(table.dataMinWidth, static_cast<int>(fill.headers[0].size()));
+    fill.widths[kColumnData] =
+        std::max(table.dataMinWidth, static_cast<int>(fill.headers[0].size()));
     for (const TableRow& r : fill.rows) {
         fill.widths[kColumnData] =
             std::max(fill.widths[kColumnData], static_cast<int>(r.texts[kColumnData].size()));
@@ -210,21 +212,6 @@ TableFill FillTable(const COUT_VW_TblCtl& table, bool running) {
 
 namespace {
 
-// A curve's value: the cell's own results for current, voltage and power,
-// the model's answer for any other quantity.
-double MeasuredValue(CCompCell& cell, unsigned quantity, _strAnlZ* anlz) {
-    switch (quantity) {
-    case 5501:
-        return cell.current.re;
-    case 5502:
-        return cell.voltage.re;
-    case 5503:
-        return (cell.current * cell.voltage).re;
-    default:
-        return cell.MExGetCompValue(quantity, anlz).re;
-    }
-}
-
 void ForEachCell(CElnNetwork& network, void (CCompCell::*op)()) {
     for (int k = 0; k < network.circuit.GetSize(); ++k) {
         if (CCompCell* cell = network.circuit.CellAt(k)) {
@@ -250,8 +237,8 @@ SweepValues SweepGraph(CElnNetwork& network, voltaria::circuit::GraphSweep& grap
     }
     const double count = span / step + 1.0;
     if (!(count <= CElnNetwork::kMaxSweepPoints)) {
-        result.error = "too many sweep points (at most " +
-                       std::to_string(CElnNetwork::kMaxSweepPoints) + ")";
+        result.error =
+            "too many sweep points (at most " + std::to_string(CElnNetwork::kMaxSweepPoints) + ")";
         return result;
     }
     CCompCell* xCell = network.circuit.FindById(graph.x.fields.componentId);
@@ -288,7 +275,8 @@ SweepValues SweepGraph(CElnNetwork& network, voltaria::circuit::GraphSweep& grap
     network.anlz.sweeping = 1;
     ForEachCell(network, &CCompCell::MExNormalData);
     const auto parameter = static_cast<unsigned>(graph.x.fields.quantityId);
-    const double baseStart = voltaria::circuit::ThroughCell(*xCell, parameter, start, &network.anlz);
+    const double baseStart =
+        voltaria::circuit::ThroughCell(*xCell, parameter, start, &network.anlz);
     const double baseEnd = voltaria::circuit::ThroughCell(*xCell, parameter, end, &network.anlz);
     const double baseStep = voltaria::circuit::ThroughCell(*xCell, parameter, step, &network.anlz);
     if (!(baseStart < baseEnd)) {
@@ -306,7 +294,8 @@ SweepValues SweepGraph(CElnNetwork& network, voltaria::circuit::GraphSweep& grap
                     continue;
                 }
                 const auto quantity = static_cast<unsigned>(graph.y[c].fields.quantityId);
-                const double y = MeasuredValue(*yCells[c], quantity, &network.anlz);
+                const double y =
+                    voltaria::circuit::MeasuredValue(*yCells[c], quantity, &network.anlz);
                 point.y[c] = y;
                 point.plot[c] = graph.mapping.Map(shown, y);
                 graph.y[c].points[static_cast<size_t>(k)] = point.plot[c];

@@ -22,6 +22,11 @@ namespace voltaria::circuit {
 // range with this, in a run and in the lesson tool alike.
 double ThroughCell(CCompCell& cell, unsigned parameter, double value, _strAnlZ* anlz);
 
+// A curve's value at one point. The measured quantities (current, voltage,
+// power) are the cell's own results, as the table columns show them: asked of
+// the model by their context id, a resistor would answer its resistance.
+double MeasuredValue(CCompCell& cell, unsigned quantity, _strAnlZ* anlz);
+
 struct GraphPoint {
     int32_t x = 0;
     int32_t y = 0;
