@@ -6,6 +6,7 @@
 
 #include "manifest.h"
 #include "voltaria/artlib/resload.h"
+#include "voltaria/platform/installdirs.h"
 #include "voltaria/res/program_pictures.h"
 #include "voltmdls/mex.h"
 
@@ -127,7 +128,9 @@ public:
         if (const char* dir = std::getenv("VOLTARIA_ARTLIB_DIR"); dir && *dir) {
             folder = dir;
         } else {
-            folder = QCoreApplication::applicationDirPath().toStdString();
+            folder = voltaria::platform::LibraryFolderFor(
+                         QCoreApplication::applicationDirPath().toStdString())
+                         .string();
         }
         const std::string path = folder + "/" + name + ".so";
         handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);

@@ -4,6 +4,7 @@
 #include "voltaria/lesson/lessonstrings.h"
 #include "voltaria/lesson/vl32edoc.h"
 #include "voltaria/lessonwnd/windowfonts.h"
+#include "voltaria/platform/installdirs.h"
 #include "voltaria/platform/messages.h"
 #include "voltaria/platform/paths.h"
 #include "voltaria/platform/tempfiles.h"
@@ -283,7 +284,8 @@ bool CVL32EApp::InitInstance() {
     std::error_code ec;
     startDir_ = std::filesystem::current_path(ec);
     if (programDir_.empty()) {
-        programDir_ = QCoreApplication::applicationDirPath().toStdString();
+        // Installed, the template and the lessons lie in the data folder.
+        programDir_ = vp::DataFolderFor(QCoreApplication::applicationDirPath().toStdString());
     }
     programDir_ = std::filesystem::weakly_canonical(programDir_, ec);
     std::filesystem::current_path(programDir_, ec);
