@@ -45,7 +45,8 @@ done <<<"$contents"
 
 depends=$(dpkg-deb --field "$deb" Depends)
 for dep in libc6 libstdc++6 libqt6core6 libqt6widgets6 libqt6svg6 fonts-dejavu-core qt6-qpa-plugins; do
-    grep -qE "(^|, )$dep( |,|\$)" <<<"$depends" || fail "Depends does not name $dep: $depends"
+    sed 's/ *([^)]*)//g; s/, */\n/g' <<<"$depends" | grep -qxF "$dep" ||
+        fail "Depends does not name $dep: $depends"
 done
 grep -q voltaria <<<"$depends" && fail "Depends names the package's own libraries: $depends"
 [ "$(dpkg-deb --field "$deb" Package)" = voltaria ] || fail "the package is not called voltaria"

@@ -2,6 +2,7 @@
 #include "voltaria/lesson/vl32edoc.h"
 #include "voltaria/platform/messages.h"
 #include "voltaria/platform/qtmessagesink.h"
+#include "voltaria/res/program_pictures.h"
 #include "voltaria/shell/mainframe.h"
 #include "voltaria/shell/screenshot.h"
 #include "voltaria/shell/startup.h"
@@ -9,6 +10,8 @@
 #include "voltaria/shell/vl32eapp.h"
 
 #include <QApplication>
+#include <QIcon>
+#include <QPixmap>
 
 #include <cstdio>
 
@@ -16,6 +19,12 @@ int main(int argc, char** argv) {
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("VOLTSTU"));
     QApplication::setApplicationDisplayName(QStringLiteral("Voltaria"));
+    // The desktop entry the windows belong to, and its icon (the theme's, or
+    // the program's own drawing where the icon is not installed).
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.voltaria.Voltaria"));
+    QApplication::setWindowIcon(
+        QIcon::fromTheme(QStringLiteral("org.voltaria.Voltaria"),
+                         QIcon(QPixmap::fromImage(voltaria::res::LoadApplicationIcon(256)))));
 
     std::string error;
     QStringList arguments = QApplication::arguments();

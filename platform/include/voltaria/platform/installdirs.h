@@ -22,7 +22,6 @@ VOLTPLATFORM_API std::filesystem::path DataFolderFor(const std::filesystem::path
 
 // The folder of the private libraries (the model library and the picture
 // libraries), found the same way.
-VOLTPLATFORM_API std::filesystem::path
-LibraryFolderFor(const std::filesystem::path& programFolder);
+VOLTPLATFORM_API std::filesystem::path LibraryFolderFor(const std::filesystem::path& programFolder);
 
 } // namespace voltaria::platform
