@@ -89,6 +89,10 @@ chmod 700 "$work/runtime"
 user_env=(env -i PATH=/usr/bin:/bin LANG=C.UTF-8 HOME="$work/home"
     XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime" TMPDIR="$work/tmp"
     QT_QPA_PLATFORM=offscreen)
+# A sanitizer build keeps its settings.
+for name in ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS; do
+    [ -z "${!name:-}" ] || user_env+=("$name=${!name}")
+done
 
 # Runs a command with the build and source trees hidden under empty folders
 # and the installation mounted read-only, in a private mount namespace.
