@@ -110,7 +110,8 @@ if [ "$(id -u)" != 0 ]; then
 fi
 unshare_flags+=(-m)
 hidden=0
-if sandbox true 2>/dev/null; then
+# VOLTARIA_INSTALL_TEST_NO_SANDBOX=1 tries the way without one.
+if [ -z "${VOLTARIA_INSTALL_TEST_NO_SANDBOX:-}" ] && sandbox true 2>/dev/null; then
     hidden=1
     run() { sandbox "${user_env[@]}" "$@"; }
 else
