@@ -52,6 +52,9 @@ int main(int argc, char** argv) {
         app.ExitInstance();
         return app.SecondInstance() ? 0 : 1;
     }
+    if (!options->guidePage.isEmpty() && app.MainFrame()) {
+        app.MainFrame()->OpenGuide(options->guidePage);
+    }
     int code = 0;
     if (!options->screenshot.isEmpty()) {
         code = voltaria::shell::TakeScreenshot(app, options->screenshot, options->run);

@@ -5,8 +5,11 @@
 #include "voltaria/platform/messages.h"
 #include "voltaria/platform/text1252.h"
 #include "voltaria/res/program_pictures.h"
+#include "voltaria/shell/anrptdlg.h"
 #include "voltaria/shell/commands.h"
 #include "voltaria/shell/dialogs.h"
+#include "voltaria/shell/guidewnd.h"
+#include "voltaria/shell/menurestriction.h"
 #include "voltaria/shell/shellstrings.h"
 #include "voltaria/shell/studvw.h"
 #include "voltaria/shell/vl32eapp.h"
@@ -15,6 +18,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
@@ -24,6 +28,8 @@
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace vp = voltaria::platform;
 namespace cmd = voltaria::shell::cmd;
@@ -111,6 +117,7 @@ const std::vector<Accelerator>& Accelerators() {
         {QKeySequence(Qt::Key_Delete), cmd::kEditDelete},
         {QKeySequence(Qt::SHIFT | Qt::Key_Delete), cmd::kEditCut},
         {QKeySequence(Qt::Key_F1), cmd::kHelp},
+        {QKeySequence(Qt::SHIFT | Qt::Key_F1), cmd::kContextHelp},
         {QKeySequence(Qt::CTRL | Qt::Key_Insert), cmd::kEditCopy},
         {QKeySequence(Qt::SHIFT | Qt::Key_Insert), cmd::kEditPaste},
         {QKeySequence(Qt::CTRL | Qt::Key_X), cmd::kEditCut},
@@ -212,6 +219,8 @@ CMainFrame::CMainFrame(CVL32EApp& app) : app_(app) {
 }
 
 CMainFrame::~CMainFrame() {
+    // The report window reads the shown lesson: it goes before the lesson.
+    delete reportWindow_.data();
     // The view and the windows of the page go first: they refer to the frame
     // while they die.
     if (view_) {
@@ -279,12 +288,15 @@ void CMainFrame::CreateActions() {
                         cmd::kReportWindow}) {
         actions_[id]->setCheckable(true);
     }
-    // F1 without an item of its own opens the help as the help item does.
-    auto* help = new QAction(this);
-    help->setData(cmd::kHelp);
-    connect(help, &QAction::triggered, this, [this] { OnCommand(cmd::kHelp); });
-    actions_[cmd::kHelp] = help;
-    addAction(help);
+    // F1 and Shift+F1 have no item of their own: F1 opens the guide as the
+    // help item does, Shift+F1 at the topic under the pointer.
+    for (uint32_t id : {cmd::kHelp, cmd::kContextHelp}) {
+        auto* help = new QAction(this);
+        help->setData(id);
+        connect(help, &QAction::triggered, this, [this, id] { OnCommand(id); });
+        actions_[id] = help;
+        addAction(help);
+    }
     std::map<uint32_t, QList<QKeySequence>> keys;
     for (const Accelerator& accelerator : Accelerators()) {
         keys[accelerator.id].push_back(accelerator.keys);
@@ -298,18 +310,39 @@ void CMainFrame::CreateActions() {
 }
 
 void CMainFrame::CreateMenus() {
+    // The menu is made again for every lesson, as the lesson restricts it.
+    // The old pop-ups may be the ones whose item is being carried out.
+    menuBar()->clear();
+    for (QMenu* menu : menus_) {
+        menu->deleteLater();
+    }
+    menus_.clear();
+    recentActions_.clear();
+    recentSeparator_ = nullptr;
+    recentMenu_ = nullptr;
+    std::vector<voltaria::shell::MenuItems> shape;
     for (const Popup& popup : MainMenu()) {
-        QMenu* menu = menuBar()->addMenu(Latin(popup.title));
+        voltaria::shell::MenuItems& ids = shape.emplace_back();
+        for (const MenuItem& item : popup.items) {
+            ids.push_back(item.id);
+        }
+    }
+    const auto kept =
+        voltaria::shell::RestrictMenu(shape, [this](uint32_t id) { return IsRestricted(id); });
+    for (const voltaria::shell::KeptPopup& popup : kept) {
+        QMenu* menu = menuBar()->addMenu(Latin(MainMenu()[popup.index].title));
         menus_.push_back(menu);
         connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandUI);
-        for (const MenuItem& item : popup.items) {
-            if (item.id == 0) {
+        for (uint32_t id : popup.items) {
+            if (id == 0) {
                 menu->addSeparator();
-            } else if (item.id == cmd::kFileMru) {
-                recentSeparator_ = menu->addAction(Latin(item.text));
+            } else if (id == cmd::kFileMru) {
+                recentSeparator_ = menu->addAction(Latin("Ultimo file usato"));
                 recentSeparator_->setEnabled(false);
+                recentSeparator_->setData(cmd::kFileMru);
+                recentMenu_ = menu;
             } else {
-                menu->addAction(Action(item.id));
+                menu->addAction(Action(id));
             }
         }
     }
@@ -317,7 +350,7 @@ void CMainFrame::CreateMenus() {
 }
 
 void CMainFrame::UpdateRecentFiles() {
-    QMenu* file = menus_.empty() ? nullptr : menus_.front();
+    QMenu* file = recentMenu_;
     if (!file || !recentSeparator_) {
         return;
     }
@@ -339,10 +372,16 @@ void CMainFrame::UpdateRecentFiles() {
     }
 }
 
+bool CMainFrame::IsRestricted(uint32_t id) const {
+    return doc_ && doc_->restrictions.IsRestricted(id);
+}
+
 void CMainFrame::ApplyMenuRestrictions() {
+    // A hidden action's keys do nothing, the alternative ones included.
     for (const auto& [id, action] : actions_) {
-        action->setVisible(!doc_ || !doc_->restrictions.IsRestricted(id));
+        action->setVisible(!IsRestricted(id));
     }
+    CreateMenus();
 }
 
 void CMainFrame::UpdateTitle() {
@@ -380,6 +419,10 @@ void CMainFrame::ShowDocument(CVL32EDoc* doc) {
     ApplyMenuRestrictions();
     UpdateRecentFiles();
     UpdateTitle();
+    // An open report shows the list of the lesson now shown.
+    if (reportWindow_) {
+        reportWindow_->Refresh();
+    }
     UpdateCommandUI();
 }
 
@@ -522,6 +565,10 @@ void CMainFrame::ToggleBar(uint16_t flag) {
 }
 
 bool CMainFrame::OnCommand(uint32_t id) {
+    // Whatever sends it, a command the lesson withholds does nothing.
+    if (IsRestricted(id)) {
+        return false;
+    }
     UpdateCommandUI();
     if (QAction* action = Action(id); action && !action->isEnabled()) {
         return false;
@@ -585,9 +632,15 @@ bool CMainFrame::OnCommand(uint32_t id) {
     case cmd::kAppAbout:
         app_.OnAppAbout();
         break;
+    case cmd::kReportWindow:
+        ToggleReportWindow();
+        break;
     case cmd::kHelpFinder:
     case cmd::kHelp:
-        vp::ShowMessage(strings::kHelpMissing, {}, vp::MsgIcon::Information);
+        OpenGuide();
+        break;
+    case cmd::kContextHelp:
+        OpenContextHelp();
         break;
     default:
         return false;
@@ -624,7 +677,7 @@ void CMainFrame::UpdateCommandUI() {
     // Editing circuits and pages is not offered by this program yet.
     for (uint32_t id :
          {cmd::kEditCut, cmd::kEditCopy, cmd::kEditPaste, cmd::kEditDelete, cmd::kEditSelectAll,
-          cmd::kComponentProperties, cmd::kCircuitProperties, cmd::kReportWindow}) {
+          cmd::kComponentProperties, cmd::kCircuitProperties}) {
         set(id, false);
     }
     set(cmd::kStartStop, qobject_cast<COutCrcCtlWin*>(focused_.data()) != nullptr);
@@ -641,8 +694,10 @@ void CMainFrame::UpdateCommandUI() {
         haveDoc && modelBar_ && (doc_->displayFlags & kShowModelBar) != 0);
     set(cmd::kStatusBar, true, statusBar()->isVisible());
     set(cmd::kCurrentArrows, haveDoc, haveDoc && (doc_->displayFlags & kShowCurrentArrows) != 0);
+    set(cmd::kReportWindow, haveCircuits, reportWindow_ != nullptr);
     set(cmd::kHelpFinder, true);
     set(cmd::kHelp, true);
+    set(cmd::kContextHelp, true);
     set(cmd::kAppAbout, true);
     if (modelBar_) {
         for (QAction* action : modelBar_->actions()) {
@@ -853,6 +908,80 @@ QWidget* CMainFrame::CurrentCircuitWindow(VSize* grabOffset) {
         *grabOffset = VSize{0, 0};
     }
     return qobject_cast<COutCrcCtlWin*>(focused_.data());
+}
+
+void CMainFrame::ShowReport(bool open) {
+    if (reportWindow_) {
+        reportWindow_->Refresh();
+        return;
+    }
+    if (!open) {
+        return;
+    }
+    reportWindow_ = new CAnRptDlg(*this, app_.reportColours);
+    connect(reportWindow_.data(), &QObject::destroyed, this, &CMainFrame::UpdateCommandUI,
+            Qt::QueuedConnection);
+    reportWindow_->ShowOverFrame();
+    UpdateCommandUI();
+}
+
+void CMainFrame::CloseReportWindow() {
+    if (reportWindow_) {
+        reportWindow_->close();
+    }
+}
+
+void CMainFrame::ToggleReportWindow() {
+    if (reportWindow_) {
+        CloseReportWindow();
+    } else {
+        ShowReport(true);
+    }
+}
+
+CAnRptDlg* CMainFrame::ReportWindow() const {
+    return reportWindow_.data();
+}
+
+void CMainFrame::OpenGuide(const QString& page) {
+    if (!guide_) {
+        guide_ = new CGuideWnd(this);
+        const QRect frame = geometry();
+        guide_->resize(std::max(frame.width() * 9 / 10, 600), std::max(frame.height() * 9 / 10, 440));
+        guide_->move(frame.center() - guide_->rect().center());
+    }
+    guide_->ShowPage(page.isEmpty() ? CGuideWnd::kFirstPage : page);
+    guide_->show();
+    guide_->raise();
+    guide_->activateWindow();
+}
+
+CGuideWnd* CMainFrame::Guide() const {
+    return guide_.data();
+}
+
+void CMainFrame::OpenContextHelp() {
+    QWidget* under = QApplication::widgetAt(QCursor::pos());
+    QString topic;
+    for (QWidget* w = under; w && topic.isEmpty(); w = w->parentWidget()) {
+        if (qobject_cast<CAnRptDlg*>(w)) {
+            topic = QStringLiteral("rapporto.html");
+        } else if (auto* bar = qobject_cast<CModelToolBar*>(w)) {
+            topic = QStringLiteral("componenti.html");
+            if (QAction* button = bar->actionAt(bar->mapFromGlobal(QCursor::pos()))) {
+                topic += CGuideWnd::ComponentAnchor(button->data().toUInt());
+            }
+        } else if (qobject_cast<CCmdToolBar*>(w)) {
+            topic = QStringLiteral("finestra.html#barra");
+        } else if (qobject_cast<COutCrcCtlWin*>(w)) {
+            topic = QStringLiteral("avvio.html");
+        } else if (w->inherits("COutTblCtlWin")) {
+            topic = QStringLiteral("tabelle.html");
+        } else if (w->inherits("COutBtnCtlWin")) {
+            topic = QStringLiteral("lezioni.html");
+        }
+    }
+    OpenGuide(topic);
 }
 
 void CMainFrame::NetworkDestroyed(const CElnNetwork*) {

@@ -4,7 +4,11 @@
 #include "voltaria/shell/mainframe.h"
 #include "voltaria/shell/vl32eapp.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPalette>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPixmap>
@@ -22,6 +26,32 @@ void Settle(int milliseconds) {
     while (clock.elapsed() < milliseconds) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QThread::msleep(5);
+    }
+}
+
+// The windows that float over the frame (the analysis report, the guide)
+// belong in the picture: each is drawn where it stands, under a plain caption
+// bar, since off screen nothing draws window decorations.
+void PaintFloatingWindows(const QWidget& frame, QImage& image) {
+    QPainter painter(&image);
+    const QPoint origin = frame.geometry().topLeft();
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window == &frame || !window->isVisible() || window->parentWidget() != &frame) {
+            continue;
+        }
+        const QRect client(window->geometry().topLeft() - origin, window->size());
+        const QFontMetrics metrics(window->font());
+        const QRect caption(client.left(), client.top() - metrics.height() - 6, client.width(),
+                            metrics.height() + 6);
+        const QPalette palette = window->palette();
+        painter.fillRect(caption, palette.color(QPalette::Active, QPalette::Highlight));
+        painter.setPen(palette.color(QPalette::Active, QPalette::HighlightedText));
+        painter.setFont(window->font());
+        painter.drawText(caption.adjusted(6, 0, -6, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                         window->windowTitle());
+        painter.drawImage(client.topLeft(), window->grab().toImage());
+        painter.setPen(palette.color(QPalette::Dark));
+        painter.drawRect(caption.united(client).adjusted(0, 0, -1, -1));
     }
 }
 
@@ -45,7 +75,8 @@ int TakeScreenshot(CVL32EApp& app, const QString& file, bool run) {
         }
         Settle(100);
     }
-    const QImage image = frame->grab().toImage();
+    QImage image = frame->grab().toImage();
+    PaintFloatingWindows(*frame, image);
     if (image.isNull() || !image.save(file, "PNG")) {
         std::fprintf(stderr, "voltstu: cannot write the picture %s\n",
                      file.toLocal8Bit().constData());

@@ -70,6 +70,16 @@ std::optional<StartupOptions> ParseCommandLine(const QStringList& args, std::str
             // Start-up moves into the program's folder: a picture named
             // relative to where the program was started must land there.
             options.screenshot = QDir::current().absoluteFilePath(options.screenshot);
+        } else if (!onlyFiles && IsOption(arg, "--guide")) {
+            if (!TakeValue(args, k, QStringLiteral("--guide"), options.guidePage, error)) {
+                return std::nullopt;
+            }
+            if (options.guidePage.isEmpty()) {
+                if (error) {
+                    *error = "--guide needs a page of the guide (for example indice.html)";
+                }
+                return std::nullopt;
+            }
         } else if (!onlyFiles && arg.startsWith(QLatin1Char('-')) && arg.size() > 1) {
             if (error) {
                 *error = "unknown option \"" + arg.toStdString() + "\" (see --help)";
@@ -109,6 +119,8 @@ QString UsageText() {
         "                     has settled, then end (works off screen)\n"
         "  --run              with --screenshot: start every circuit first and let\n"
         "                     a few animation ticks pass\n"
+        "  --guide PAGE       open the user guide at PAGE (indice.html is its\n"
+        "                     first page)\n"
         "  -h, --help         show this text\n");
 }
 

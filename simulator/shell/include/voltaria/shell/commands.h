@@ -17,6 +17,7 @@ inline constexpr uint32_t kAppExit = 57665;
 inline constexpr uint32_t kAppAbout = 57664;
 inline constexpr uint32_t kHelpFinder = 57666;
 inline constexpr uint32_t kHelp = 57670;
+inline constexpr uint32_t kContextHelp = 57669;
 inline constexpr uint32_t kEditUndo = 57643;
 inline constexpr uint32_t kEditCut = 57635;
 inline constexpr uint32_t kEditCopy = 57634;

@@ -18,6 +18,8 @@
 #include <map>
 #include <vector>
 
+class CAnRptDlg;
+class CGuideWnd;
 class CVL32EApp;
 class CVL32EDoc;
 class CStudVw;
@@ -102,6 +104,21 @@ public:
     // The enabled state, check mark and text of every command.
     void UpdateCommandUI();
     QAction* Action(uint32_t id) const;
+    // True when the shown lesson withholds the command.
+    bool IsRestricted(uint32_t id) const;
+
+    // The analysis report window, when it is open.
+    CAnRptDlg* ReportWindow() const;
+    // Command 59411: closes the report window when it is open, opens it
+    // otherwise.
+    void ToggleReportWindow();
+
+    // The user guide, opened at a page of it ("avvio.html",
+    // "componenti.html#lampada"); empty: its first page.
+    void OpenGuide(const QString& page = {});
+    CGuideWnd* Guide() const;
+    // Shift+F1: the guide at the topic of the window under the pointer.
+    void OpenContextHelp();
 
     // Private messages: 1027 carries a document command, 1028 runs the
     // pending go-to-file. Both are queued, never run in the caller.
@@ -155,6 +172,8 @@ public:
     void SetMouseMode(int mode) override { SetEditMode(mode); }
     void BeginWaitCursor() override;
     void EndWaitCursor() override;
+    void ShowReport(bool open) override;
+    void CloseReportWindow() override;
 
     // CDocShell.
     bool HasStudentView() override { return view_ != nullptr; }
@@ -189,6 +208,9 @@ private:
     std::vector<QAction*> recentActions_;
     std::vector<QMenu*> menus_;
     QAction* recentSeparator_ = nullptr;
+    QMenu* recentMenu_ = nullptr;
+    QPointer<CAnRptDlg> reportWindow_;
+    QPointer<CGuideWnd> guide_;
     QLabel* messagePane_ = nullptr;
     uint32_t selectedTool_ = 600;
     int editMode_ = 0;

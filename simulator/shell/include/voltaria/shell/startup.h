@@ -27,6 +27,8 @@ struct StartupOptions {
     // With a screenshot: start every circuit first and let a few animation
     // ticks pass.
     bool run = false;
+    // Open the user guide at this page once the lesson is shown.
+    QString guidePage;
     bool help = false;
 };
 
