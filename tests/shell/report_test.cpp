@@ -13,6 +13,7 @@
 #include <QFrame>
 #include <QImage>
 #include <QMouseEvent>
+#include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
 
@@ -206,9 +207,13 @@ TEST_F(ReportWindow, CloseAnd59411ReopenItWithTheSameLines) {
     CloseDeleted();
     EXPECT_EQ(Window(), nullptr);
 
-    // The close box does as the button does.
+    // The close box and Escape do as the button does.
     ASSERT_TRUE(Frame().OnCommand(kReport));
     Window()->close();
+    CloseDeleted();
+    EXPECT_EQ(Window(), nullptr);
+    ASSERT_TRUE(Frame().OnCommand(kReport));
+    QTest::keyClick(Window(), Qt::Key_Escape);
     CloseDeleted();
     EXPECT_EQ(Window(), nullptr);
 }
@@ -347,6 +352,29 @@ TEST_F(ReportWindow, ThePointerOverItEndsAGestureInProgress) {
     EXPECT_EQ(Frame().EditMode(), 0);
     EXPECT_EQ(app->GetCursorId(), 148);
     EXPECT_EQ(Report().viewport()->cursor().shape(), Qt::ArrowCursor);
+}
+
+TEST_F(ReportWindow, TheProgramsPictureOfAFailedRunShowsTheReport) {
+    const auto lesson = LooseLesson({"R1", "R2"});
+    const QString picture = QString::fromStdString((dir.Path() / "rapporto.png").string());
+    QProcess program;
+    program.start(QStringLiteral(VOLTSTU_PROGRAM),
+                  {QStringLiteral("--screenshot"), picture, QStringLiteral("--run"),
+                   QString::fromStdString(lesson.string())});
+    ASSERT_TRUE(program.waitForFinished(30000));
+    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+    const QImage image(picture);
+    ASSERT_EQ(image.size(), QSize(640, 480));
+    // The window stands over the frame's lower right corner, below the
+    // circuit: its two red lines are there.
+    int red = 0;
+    for (int y = 240; y < 480; ++y) {
+        for (int x = 200; x < 640; ++x) {
+            const QColor c = image.pixelColor(x, y);
+            red += c.red() > 150 && c.green() < 60 && c.blue() < 60;
+        }
+    }
+    EXPECT_GT(red, 100);
 }
 
 } // namespace

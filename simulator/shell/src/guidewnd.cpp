@@ -112,7 +112,7 @@ CGuideWnd::CGuideWnd(QWidget* owner) : QWidget(owner, Qt::Window) {
     splitter->addWidget(side);
     splitter->addWidget(main);
     splitter->setStretchFactor(1, 1);
-    splitter->setSizes({200, 600});
+    splitter->setSizes({270, 600});
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
     layout->addWidget(splitter);
