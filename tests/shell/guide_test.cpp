@@ -5,9 +5,12 @@
 #include "voltaria/circuit/circuitstrings.h"
 #include "voltaria/platform/text1252.h"
 #include "voltaria/res/guide_resources.h"
+#include "voltaria/shell/anrptdlg.h"
 #include "voltaria/shell/guidewnd.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -49,7 +52,8 @@ TEST(Guide, EveryLinkAndPictureInsideItResolves) {
             const auto m = match.next();
             const QString target = m.captured(2);
             SCOPED_TRACE(target.toStdString());
-            if (target.startsWith(QLatin1String("http")) || target.startsWith(QLatin1String("mailto:"))) {
+            if (target.startsWith(QLatin1String("http")) ||
+                target.startsWith(QLatin1String("mailto:"))) {
                 continue;
             }
             const QString file = target.section(QLatin1Char('#'), 0, 0);
@@ -106,7 +110,8 @@ TEST(Guide, ItsContentsListEveryPageAndCoverEveryComponentAndReportMessage) {
 
 TEST(Guide, FindsPagesByWordWithoutRegardToCaseOrAccents) {
     CGuideWnd guide;
-    EXPECT_TRUE(guide.Search(QStringLiteral("FUSIBILE")).contains(QStringLiteral("componenti.html")));
+    EXPECT_TRUE(
+        guide.Search(QStringLiteral("FUSIBILE")).contains(QStringLiteral("componenti.html")));
     // "perche" finds the pages that write "perché".
     const QStringList plain = guide.Search(QStringLiteral("perche"));
     EXPECT_FALSE(plain.isEmpty());
@@ -146,7 +151,8 @@ TEST_F(GuideWindow, OpensFromTheHelpMenuAndF1AndShiftF1FindsTheTopic) {
     ASSERT_NE(Frame().Guide(), nullptr);
     CGuideWnd& guide = *Frame().Guide();
     EXPECT_TRUE(guide.isVisible());
-    EXPECT_EQ(QFileInfo(guide.Browser()->source().path()).fileName(), QStringLiteral("indice.html"));
+    EXPECT_EQ(QFileInfo(guide.Browser()->source().path()).fileName(),
+              QStringLiteral("indice.html"));
     EXPECT_FALSE(guide.Browser()->ShowsMissingPage());
     EXPECT_EQ(guide.ContentsList()->currentRow(), 0);
 
@@ -156,10 +162,21 @@ TEST_F(GuideWindow, OpensFromTheHelpMenuAndF1AndShiftF1FindsTheTopic) {
               QStringLiteral("componenti.html"));
     EXPECT_FALSE(guide.Browser()->ShowsMissingPage());
 
+    // Shift+F1 over the report window opens the page of the report.
+    ASSERT_TRUE(Frame().OnCommand(59411));
+    ASSERT_NE(Frame().ReportWindow(), nullptr);
+    QWidget* report = Frame().ReportWindow()->View()->viewport();
+    QCursor::setPos(report->mapToGlobal(report->rect().center()));
+    ASSERT_EQ(QApplication::widgetAt(QCursor::pos()), report);
+    Frame().Action(57669)->trigger();
+    EXPECT_EQ(QFileInfo(guide.Browser()->source().path()).fileName(),
+              QStringLiteral("rapporto.html"));
+
     // F1 brings the same window back to its first page.
     Frame().Action(57670)->trigger();
     EXPECT_EQ(Frame().Guide(), &guide);
-    EXPECT_EQ(QFileInfo(guide.Browser()->source().path()).fileName(), QStringLiteral("indice.html"));
+    EXPECT_EQ(QFileInfo(guide.Browser()->source().path()).fileName(),
+              QStringLiteral("indice.html"));
 }
 
 } // namespace

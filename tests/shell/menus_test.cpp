@@ -86,7 +86,10 @@ TEST_F(Menus, ALessonShapesTheMenuBarAndTheNextLessonGetsItsOwn) {
     const QStringList all{"&File", "&Modifica", "&Circuito", "&Visualizza", "&?"};
     const std::vector<Case> cases{
         {"nothing", {}, all, "&Visualizza", view},
-        {"the whole View menu", view, {"&File", "&Modifica", "&Circuito", "&?"}, "&?",
+        {"the whole View menu",
+         view,
+         {"&File", "&Modifica", "&Circuito", "&?"},
+         "&?",
          {57666, 0, 57664}},
         {"cut, copy, paste and delete",
          {57635, 57634, 57637, 32771},
@@ -104,7 +107,8 @@ TEST_F(Menus, ALessonShapesTheMenuBarAndTheNextLessonGetsItsOwn) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         app.reset();
-        ASSERT_TRUE(Start(Options(Lesson("m.odc", {.circuits = {"C1"}, .restricted = c.restricted}))));
+        ASSERT_TRUE(
+            Start(Options(Lesson("m.odc", {.circuits = {"C1"}, .restricted = c.restricted}))));
         Drain();
         EXPECT_EQ(Titles(), c.titles);
         EXPECT_EQ(Items(c.popup), c.items);
@@ -138,11 +142,11 @@ TEST_F(Menus, RestrictedKeysIncludingTheAlternativeOnesDoNothing) {
     ASSERT_TRUE(Doc().modified);
 
     const std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>> keys{
-        {Qt::Key_S, Qt::ControlModifier},     {Qt::Key_X, Qt::ControlModifier},
-        {Qt::Key_C, Qt::ControlModifier},     {Qt::Key_V, Qt::ControlModifier},
-        {Qt::Key_Delete, Qt::NoModifier},     {Qt::Key_Delete, Qt::ShiftModifier},
+        {Qt::Key_S, Qt::ControlModifier},      {Qt::Key_X, Qt::ControlModifier},
+        {Qt::Key_C, Qt::ControlModifier},      {Qt::Key_V, Qt::ControlModifier},
+        {Qt::Key_Delete, Qt::NoModifier},      {Qt::Key_Delete, Qt::ShiftModifier},
         {Qt::Key_Insert, Qt::ControlModifier}, {Qt::Key_Insert, Qt::ShiftModifier},
-        {Qt::Key_Z, Qt::ControlModifier},     {Qt::Key_Backspace, Qt::AltModifier},
+        {Qt::Key_Z, Qt::ControlModifier},      {Qt::Key_Backspace, Qt::AltModifier},
         {Qt::Key_F1, Qt::NoModifier},
     };
     for (const auto& [key, modifiers] : keys) {

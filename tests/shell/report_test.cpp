@@ -155,9 +155,9 @@ TEST_F(ReportWindow, TwoUnconnectedPartsOpenItWithTheHeadingTheRuleAndRedLines) 
     EXPECT_TRUE(Frame().Action(kReport)->isChecked());
 
     // What the window shows is the lesson's list, line for line.
-    const std::vector<std::string> expected{"C1 - " + Doc().title, "=========================",
-                                            " R1 -L'elemento non \xE8 collegato.",
-                                            " R2 -L'elemento non \xE8 collegato."};
+    const std::vector<std::string> expected{
+        "C1 - " + Doc().title, "=========================", " R1 -L'elemento non \xE8 collegato.",
+        " R2 -L'elemento non \xE8 collegato."};
     EXPECT_EQ(DocumentLines(), expected);
     EXPECT_EQ(Texts(), expected);
 
@@ -271,7 +271,8 @@ TEST_F(ReportWindow, ALongReportScrollsToItsLastLineAndItsWidestColumn) {
     // window, and a name in Windows-1252.
     AddLines(400, CResVwMsg::kPlain, "riga qualunque");
     Doc().messages.Add(new CResVwMsg(CResVwMsg::kPlain, std::string(900, 'x') + "FINE"));
-    Doc().messages.Add(new CResVwMsg(CResVwMsg::kError, "L\xE8\x80 -L'elemento non \xE8 collegato."));
+    Doc().messages.Add(
+        new CResVwMsg(CResVwMsg::kError, "L\xE8\x80 -L'elemento non \xE8 collegato."));
     Frame().ShowReport(false);
     const int count = static_cast<int>(Report().Lines().size());
     ASSERT_EQ(count, 402);

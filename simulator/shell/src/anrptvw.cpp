@@ -107,7 +107,8 @@ void CAnRptVw::paintEvent(QPaintEvent* event) {
     const int last = std::min(static_cast<int>(lines_.size()) - 1,
                               (event->rect().bottom() + dy - kMargin) / std::max(1, lineHeight_));
     for (int k = first; k <= last; ++k) {
-        const auto& [text, back] = colours_[static_cast<size_t>(lines_[static_cast<size_t>(k)].colourKind)];
+        const auto& [text, back] =
+            colours_[static_cast<size_t>(lines_[static_cast<size_t>(k)].colourKind)];
         const QString& line = decoded_[static_cast<size_t>(k)];
         const QRect cell(kMargin - dx, LineTop(k) - dy, metrics.horizontalAdvance(line),
                          lineHeight_);

@@ -157,12 +157,10 @@ QString CGuideWnd::ComponentAnchor(uint32_t modelId) {
         const char* anchor;
     };
     static constexpr Entry kAnchors[] = {
-        {600, "filo"},         {601, "massa"},       {602, "resistore"},
-        {603, "reostato"},     {606, "generatore"},  {607, "pila"},
-        {616, "diodo"},        {621, "interruttore"}, {622, "lampada"},
-        {623, "pulsante"},     {624, "campanello"},  {625, "ventilatore"},
-        {626, "fusibile"},     {627, "alimentatore"}, {686, "voltmetro"},
-        {687, "amperometro"},
+        {600, "filo"},       {601, "massa"},        {602, "resistore"},  {603, "reostato"},
+        {606, "generatore"}, {607, "pila"},         {616, "diodo"},      {621, "interruttore"},
+        {622, "lampada"},    {623, "pulsante"},     {624, "campanello"}, {625, "ventilatore"},
+        {626, "fusibile"},   {627, "alimentatore"}, {686, "voltmetro"},  {687, "amperometro"},
     };
     for (const Entry& entry : kAnchors) {
         if (entry.id == modelId) {

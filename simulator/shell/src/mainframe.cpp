@@ -675,9 +675,8 @@ void CMainFrame::UpdateCommandUI() {
         undo->setText(haveDoc ? Latin(doc_->UndoMenuText()) : Latin("&Annulla\tCtrl+Z"));
     }
     // Editing circuits and pages is not offered by this program yet.
-    for (uint32_t id :
-         {cmd::kEditCut, cmd::kEditCopy, cmd::kEditPaste, cmd::kEditDelete, cmd::kEditSelectAll,
-          cmd::kComponentProperties, cmd::kCircuitProperties}) {
+    for (uint32_t id : {cmd::kEditCut, cmd::kEditCopy, cmd::kEditPaste, cmd::kEditDelete,
+                        cmd::kEditSelectAll, cmd::kComponentProperties, cmd::kCircuitProperties}) {
         set(id, false);
     }
     set(cmd::kStartStop, qobject_cast<COutCrcCtlWin*>(focused_.data()) != nullptr);
@@ -947,7 +946,8 @@ void CMainFrame::OpenGuide(const QString& page) {
     if (!guide_) {
         guide_ = new CGuideWnd(this);
         const QRect frame = geometry();
-        guide_->resize(std::max(frame.width() * 9 / 10, 600), std::max(frame.height() * 9 / 10, 440));
+        guide_->resize(std::max(frame.width() * 9 / 10, 600),
+                       std::max(frame.height() * 9 / 10, 440));
         guide_->move(frame.center() - guide_->rect().center());
     }
     guide_->ShowPage(page.isEmpty() ? CGuideWnd::kFirstPage : page);

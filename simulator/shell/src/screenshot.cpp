@@ -6,11 +6,11 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFontMetrics>
+#include <QImage>
 #include <QPainter>
 #include <QPalette>
-#include <QElapsedTimer>
-#include <QImage>
 #include <QPixmap>
 #include <QThread>
 
