@@ -371,14 +371,16 @@ bool IsProtectedFolder(const fs::path& folder) {
 }
 
 void AddFolderToDelete(std::vector<fs::path>& folders, const fs::path& folder) {
-    folders.erase(
-        std::remove_if(folders.begin(), folders.end(),
-                       [&](const fs::path& entry) { return PathContains(folder, entry); }),
-        folders.end());
-    if (std::none_of(folders.begin(), folders.end(),
-                     [&](const fs::path& entry) { return PathContains(entry, folder); })) {
-        folders.push_back(NormalPath(folder));
+    if (std::any_of(folders.begin(), folders.end(),
+                    [&](const fs::path& entry) { return PathContains(entry, folder); })) {
+        return;
     }
+    folders.erase(std::remove_if(folders.begin(), folders.end(),
+                                 [&](const fs::path& entry) {
+                                     return PathContains(folder, entry);
+                                 }),
+                  folders.end());
+    folders.push_back(NormalPath(folder));
 }
 
 RemovalReport RemoveSelected(SetupSession& session, RemoveObserver& observer) {
