@@ -11,6 +11,7 @@
 #include <QApplication>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,12 +41,19 @@ int main(int argc, char** argv) {
     voltaria::platform::QtMessageSink sink;
     voltaria::platform::SetMessageSink(&sink);
 
+    // Read before the program moves to its own folder.
+    const std::optional<fs::path> target =
+        line.target ? std::optional<fs::path>(fs::absolute(*line.target).lexically_normal())
+                    : std::nullopt;
     SetupSession session;
     session.version =
         VersionText(VOLTARIA_VERSION_MAJOR, VOLTARIA_VERSION_MINOR, VOLTARIA_VERSION_PATCH);
     if (!StartSession(session, StartOptions{program, line.argument, line.removal})) {
         voltaria::platform::SetMessageSink(nullptr);
         return 1;
+    }
+    if (target) {
+        session.defaultTarget = *target;
     }
     int code = 0;
     {

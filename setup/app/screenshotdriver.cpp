@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QDir>
+#include <QListWidget>
 #include <QPixmap>
 #include <QRadioButton>
 #include <QTimer>
@@ -53,6 +54,11 @@ void ScreenshotDriver::Tick() {
         choose("Installazione personalizzata");
     } else if (id == kInstallTypePage) {
         choose("Installazione rapida");
+    } else if (id == kUninstallChoicePage && !page->isComplete()) {
+        // Something must be chosen: the first product.
+        if (auto* list = page->findChild<QListWidget*>(); list && list->count() > 0) {
+            list->item(0)->setCheckState(Qt::Checked);
+        }
     } else if (id == kCustomPage && !wentBack_) {
         wentBack_ = true;
         wizard_.back();
