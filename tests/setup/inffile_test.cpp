@@ -137,8 +137,8 @@ TEST(SetupInf, OptionLines) {
     EXPECT_FALSE(options[2].installable);
     // Already installed: never installable.
     EXPECT_FALSE(options[3].installable);
-    EXPECT_EQ(sink.Texts(),
-              std::vector<std::string>{"readSection:SetupGetLineText error- Sect:Options menu,Line:6"});
+    EXPECT_EQ(sink.Texts(), std::vector<std::string>{
+                                "readSection:SetupGetLineText error- Sect:Options menu,Line:6"});
 }
 
 TEST(SetupInf, TargetsThatLeaveTheRootAreRefused) {
@@ -155,7 +155,8 @@ TEST(SetupInf, CopyFilesAndCabinetsWithTheirMessages) {
     };
     const Case cases[] = {
         {"[Main]\n", "Invalid Main section,CopyFiles key.Error:#2 "},
-        {"[Main]\nCopyFiles=Files\n", "readInstlSection:SetupGetLineByIndex error- Sect:Files,Line:0"},
+        {"[Main]\nCopyFiles=Files\n",
+         "readInstlSection:SetupGetLineByIndex error- Sect:Files,Line:0"},
         {"[Main]\nCopyFiles=Files\n[Files]\na.txt,dieci\n",
          "readInstlSection:SetupGetStringField error- Sect:Files,Line:4"},
         {"[Main]\nCopyFiles=Files\n[Files]\na.txt\n",
@@ -179,9 +180,9 @@ TEST(SetupInf, CopyFilesAndCabinetsWithTheirMessages) {
     InfFile inf;
     inf.Parse("[Product Defaults]\nPRODCAB=A.CAB%1,B.CAB%x\n");
     EXPECT_FALSE(ReadProdCab(inf));
-    EXPECT_EQ(sink.Texts(),
-              (std::vector<std::string>{"GetProdCabArray:Invalid [Product Defaults] section,PRODCAB key.",
-                                        "Invalid [Product Defaults] section,PRODCAB key."}));
+    EXPECT_EQ(sink.Texts(), (std::vector<std::string>{
+                                "GetProdCabArray:Invalid [Product Defaults] section,PRODCAB key.",
+                                "Invalid [Product Defaults] section,PRODCAB key."}));
 }
 
 TEST(Navigation, NextAndBackByMode) {
@@ -208,8 +209,8 @@ TEST(Navigation, NextAndBackByMode) {
         {SetupMode::Short, kDestinationPage, InstallType::Quick, kInstallFinishPage, kWelcomePage},
         {SetupMode::UninstallOne, kUninstallPage, InstallType::Quick, kUninstallFinishPage, -1},
         {SetupMode::UninstallChoice, kUninstallPage, InstallType::Quick, kUninstallChoicePage, -1},
-        {SetupMode::UninstallChoice, kUninstallChoicePage, InstallType::Quick,
-         kUninstallFinishPage, kUninstallPage},
+        {SetupMode::UninstallChoice, kUninstallChoicePage, InstallType::Quick, kUninstallFinishPage,
+         kUninstallPage},
         {SetupMode::UninstallChoice, kUninstallFinishPage, InstallType::Quick, -1, -1},
     };
     for (const Case& c : cases) {

@@ -82,10 +82,10 @@ TEST_F(InstallTest, InstallsSubFolderMembersRegistersAndSumsTheProgress) {
     const fs::path menu = root_ / "home/.local/share/applications/Voltaria";
     EXPECT_EQ(reg.Get(RegHive::LocalMachine, key, "ShrtcutRoot"), menu.string());
     // Folders and entries in the order they were made.
-    const std::vector<std::string> shortcuts{
-        menu.string(), (menu / "Voltaria.desktop").string(),
-        (menu / "Senza argomenti.desktop").string(), (menu / "Documenti").string(),
-        (menu / "Documenti/Libreria.desktop").string()};
+    const std::vector<std::string> shortcuts{menu.string(), (menu / "Voltaria.desktop").string(),
+                                             (menu / "Senza argomenti.desktop").string(),
+                                             (menu / "Documenti").string(),
+                                             (menu / "Documenti/Libreria.desktop").string()};
     EXPECT_EQ(reg.Get(RegHive::LocalMachine, key + "\\Shortcuts", ""), "5");
     for (std::size_t i = 0; i < shortcuts.size(); ++i) {
         EXPECT_EQ(reg.Get(RegHive::LocalMachine, key + "\\Shortcuts", "Shrt" + std::to_string(i)),
@@ -154,8 +154,7 @@ TEST_F(InstallTest, BadCabinetsFailWithTheInstallationRecorded) {
         const char* message;
     };
     const Case cases[] = {
-        {"truncated",
-         [](const fs::path& cab) { fs::resize_file(cab, fs::file_size(cab) / 2); },
+        {"truncated", [](const fs::path& cab) { fs::resize_file(cab, fs::file_size(cab) / 2); },
          "voltstu,24\nA.TXT,100\nBIN\\X.DLL,300\n", "Copy failure on Simulatore"},
         {"not a cabinet", [](const fs::path& cab) { WriteAll(cab, "MZ not a cabinet at all"); },
          "voltstu,24\nA.TXT,100\nBIN\\X.DLL,300\n", "Copy failure on Simulatore"},
@@ -181,10 +180,26 @@ TEST_F(InstallTest, BadCabinetsFailWithTheInstallationRecorded) {
         const auto reg = Registry();
         EXPECT_EQ(reg.Get(RegHive::LocalMachine, "SOFTWARE\\Ohmlab\\VOLTSTU\\Files", "File0"),
                   (target_ / "voltstu").string());
-        EXPECT_TRUE(reg.KeyExists(
-            RegHive::LocalMachine, "SOFTWARE\\MICROSOFT\\WINDOWS\\CURRENTVERSION\\UNINSTALL\\VOLTSTU"));
+        EXPECT_TRUE(
+            reg.KeyExists(RegHive::LocalMachine,
+                          "SOFTWARE\\MICROSOFT\\WINDOWS\\CURRENTVERSION\\UNINSTALL\\VOLTSTU"));
         EXPECT_TRUE(ReadInstalledProducts(session_));
     }
+}
+
+TEST_F(InstallTest, AMissingMenuFolderFailsTheShortcutsStep) {
+    MakeGcabMedia();
+    std::string inf = ReadAll(media_ / "main.inf");
+    inf.erase(inf.find("ICONROOT=Voltaria\n"), 18);
+    WriteAll(media_ / "main.inf", inf);
+    RecordingObserver observer;
+    EXPECT_FALSE(Install(observer));
+    EXPECT_EQ(Messages(), std::vector<std::string>{"Invalid [Product Defaults],ICONROOT key."});
+    // The files are in and recorded; the removal can take them.
+    EXPECT_EQ(TreeOf(target_), TreeOf(staged_));
+    EXPECT_TRUE(ReadInstalledProducts(session_));
+    ASSERT_EQ(session_.installed.size(), 1u);
+    EXPECT_EQ(session_.installed[0].installedFiles.size(), 3u);
 }
 
 TEST_F(InstallTest, NamesThatLeaveTheTargetAreRefused) {

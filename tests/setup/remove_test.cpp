@@ -91,9 +91,8 @@ TEST_F(RemoveTest, TheLastProductTakesEverythingButTheUsersFiles) {
     Remove({"VOLTSTU"});
     const RemovalReport report = Remove({"LEZIONI"});
     EXPECT_TRUE(report.ok);
-    EXPECT_EQ(TreeOf(target_),
-              (std::map<std::string, std::string>{{"mia_lezione.odc", "mine"},
-                                                  {"lessons/appunti.odc", "notes"}}));
+    EXPECT_EQ(TreeOf(target_), (std::map<std::string, std::string>{
+                                   {"mia_lezione.odc", "mine"}, {"lessons/appunti.odc", "notes"}}));
     auto kept = report.keptFiles;
     std::sort(kept.begin(), kept.end());
     EXPECT_EQ(kept, (std::vector<std::string>{(target_ / "lessons/appunti.odc").string(),
@@ -122,17 +121,17 @@ TEST_F(RemoveTest, ALinkInTheInstallationIsNotFollowed) {
     fs::create_directory_symlink(outside, target_ / "BIN");
     const RemovalReport report = Remove({"VOLTSTU", "LEZIONI"});
     EXPECT_EQ(ReadAll(outside / "X.DLL"), "not yours");
-    EXPECT_NE(std::find(report.refused.begin(), report.refused.end(),
-                        (target_ / "BIN/X.DLL").string()),
-              report.refused.end());
+    EXPECT_NE(
+        std::find(report.refused.begin(), report.refused.end(), (target_ / "BIN/X.DLL").string()),
+        report.refused.end());
 }
 
 TEST_F(RemoveTest, DamagedEntriesNamingRootsAreRefused) {
     const std::string home = SetupEnv::HomeFolder().string();
     for (const std::string& bad : {std::string("/"), home, std::string("/opt")}) {
         SCOPED_TRACE(bad);
-        ASSERT_TRUE(Registry().Set(RegHive::LocalMachine, "SOFTWARE\\Ohmlab\\LEZIONI", "FilesPath",
-                                   bad));
+        ASSERT_TRUE(
+            Registry().Set(RegHive::LocalMachine, "SOFTWARE\\Ohmlab\\LEZIONI", "FilesPath", bad));
         Remove({"LEZIONI"});
         EXPECT_TRUE(fs::exists(target_ / "lessons/ohm.odc"));
         EXPECT_TRUE(fs::exists(target_ / "voltstu"));

@@ -60,8 +60,7 @@ int RunWith(const std::vector<std::string>& args, const std::map<std::string, st
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, outFd, 1);
     pid_t pid = 0;
-    const int started =
-        ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    const int started = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     ::close(outFd);
     int status = 0;

@@ -375,11 +375,10 @@ void AddFolderToDelete(std::vector<fs::path>& folders, const fs::path& folder) {
                     [&](const fs::path& entry) { return PathContains(entry, folder); })) {
         return;
     }
-    folders.erase(std::remove_if(folders.begin(), folders.end(),
-                                 [&](const fs::path& entry) {
-                                     return PathContains(folder, entry);
-                                 }),
-                  folders.end());
+    folders.erase(
+        std::remove_if(folders.begin(), folders.end(),
+                       [&](const fs::path& entry) { return PathContains(folder, entry); }),
+        folders.end());
     folders.push_back(NormalPath(folder));
 }
 
