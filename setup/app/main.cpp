@@ -1,5 +1,6 @@
 // VSETUP: installs the product from its INF files and cabinets, and removes
 // it again when the launcher starts it for that.
+#include "background.h"
 #include "screenshotdriver.h"
 #include "setupwizard.h"
 
@@ -57,6 +58,8 @@ int main(int argc, char** argv) {
     }
     int code = 0;
     {
+        BackgroundWindow background;
+        background.show();
         SetupWizard wizard(session);
         if (!line.screenshots.empty()) {
             new ScreenshotDriver(wizard, QString::fromStdString(line.screenshots.string()));
