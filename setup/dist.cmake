@@ -13,6 +13,7 @@ if(GCAB_PROGRAM)
             -DGCAB=${GCAB_PROGRAM}
             -DCABSPLIT=$<TARGET_FILE:cabsplit>
             -DTEMPLATES=${CMAKE_CURRENT_SOURCE_DIR}/media
+            -DSOURCE=${PROJECT_SOURCE_DIR}
             -P ${CMAKE_CURRENT_SOURCE_DIR}/makedist.cmake
     DEPENDS voltstu vsetup purger cabsplit lessons
     COMMENT "Writing the setup media into ${CMAKE_BINARY_DIR}/dist/media"

@@ -1,5 +1,5 @@
 # Stages the product and writes the setup media (run by the dist target).
-# In: BIN (the build's bin folder), OUT, GCAB, CABSPLIT, TEMPLATES.
+# In: BIN (the build's bin folder), OUT, GCAB, CABSPLIT, TEMPLATES, SOURCE.
 set(stage ${OUT}/stage)
 set(media ${OUT}/media)
 file(REMOVE_RECURSE ${stage} ${media})
@@ -16,6 +16,19 @@ endforeach()
 foreach(f vsetup ${setup_libs})
   file(COPY ${BIN}/${f} DESTINATION ${stage}/UNINST)
   file(COPY ${BIN}/${f} DESTINATION ${media})
+endforeach()
+# The lesson type and the icons, as the Linux packaging describes them: the
+# setup program installs them from here.
+foreach(pair
+    "packaging/org.voltaria.Voltaria.xml|share/org.voltaria.Voltaria.xml"
+    "simulator/res/art/voltaria.svg|share/icons/org.voltaria.Voltaria.svg"
+    "packaging/icons/application-x-voltaria-lesson.svg|share/icons/application-x-voltaria-lesson.svg")
+  string(REPLACE "|" ";" pair "${pair}")
+  list(GET pair 0 from)
+  list(GET pair 1 to)
+  if(EXISTS ${SOURCE}/${from})
+    configure_file(${SOURCE}/${from} ${stage}/${to} COPYONLY)
+  endif()
 endforeach()
 file(GLOB lessons RELATIVE ${BIN}/lessons ${BIN}/lessons/*.odc)
 foreach(f ${lessons})

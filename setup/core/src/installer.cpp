@@ -12,7 +12,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <numeric>
+#include <sstream>
 #include <system_error>
 
 #include <unistd.h>
@@ -418,8 +420,42 @@ bool Install::RegisterDocumentType() {
         !Set(RegHive::ClassesRoot, doc, "MimeappsList", env_.mimeappsList.string())) {
         return false;
     }
+    // The product's own description of the type and its icons, when it
+    // ships them (share/ beside the program); a plain one otherwise.
+    const fs::path shipped = o_.mainProgram.parent_path() / "share";
+    const auto ownFile = [&](const fs::path& file) {
+        std::error_code ec;
+        return !IsLink(file) && fs::is_regular_file(file, ec);
+    };
+    std::string mimeText = MimePackageText();
+    if (const fs::path own = shipped / (std::string(kAppId) + ".xml"); ownFile(own)) {
+        std::ifstream in(own, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        mimeText = text.str();
+    }
     std::string error;
-    if (!WriteTextFile(mimeFile, MimePackageText(), error) ||
+    const fs::path iconRoot = env_.dataHome / "icons/hicolor/scalable";
+    const std::pair<fs::path, fs::path> icons[] = {
+        {shipped / "icons" / (std::string(kIconName) + ".svg"),
+         iconRoot / "apps" / (std::string(kIconName) + ".svg")},
+        {shipped / "icons" / (std::string(kLessonIconName) + ".svg"),
+         iconRoot / "mimetypes" / (std::string(kLessonIconName) + ".svg")},
+    };
+    for (const auto& [from, to] : icons) {
+        if (!ownFile(from)) {
+            continue;
+        }
+        std::ifstream in(from, std::ios::binary);
+        std::ostringstream svg;
+        svg << in.rdbuf();
+        if (!WriteTextFile(to, svg.str(), error) ||
+            !Set(RegHive::ClassesRoot, doc, to.parent_path().filename().string() + "Icon",
+                 to.string())) {
+            return Fail(error.empty() ? reg_.LastError() : error);
+        }
+    }
+    if (!WriteTextFile(mimeFile, mimeText, error) ||
         !WriteTextFile(handler, HandlerEntryText(o_.mainProgram, o_.targetDir), error)) {
         return Fail(error);
     }

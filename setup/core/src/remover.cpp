@@ -203,6 +203,9 @@ void Removal::DocumentType() {
         }
     };
     removeOwn(mime, std::string(kAppId) + ".xml");
+    removeOwn(reg_.Get(RegHive::ClassesRoot, doc, "appsIcon"), std::string(kIconName) + ".svg");
+    removeOwn(reg_.Get(RegHive::ClassesRoot, doc, "mimetypesIcon"),
+              std::string(kLessonIconName) + ".svg");
     removeOwn(handler, std::string(kAppId) + std::string(kDesktopSuffix));
     if (mimeapps && fs::path(*mimeapps).filename() == "mimeapps.list") {
         platform::SettingsStore defaults{fs::path(*mimeapps)};

@@ -177,7 +177,8 @@ std::string MimePackageText() {
     text += "  <mime-type type=\"" + std::string(kLessonMimeType) + "\">\n";
     text += "    <comment>Voltaria lesson</comment>\n"
             "    <comment xml:lang=\"it\">Lezione di Voltaria</comment>\n";
-    text += "    <icon name=\"" + std::string(kIconName) + "\"/>\n";
+    text += "    <icon name=\"" + std::string(kLessonIconName) + "\"/>\n";
+    text += "    <generic-icon name=\"x-office-document\"/>\n";
     text += "    <glob pattern=\"" + std::string(kLessonGlob) + "\"/>\n";
     text += "  </mime-type>\n</mime-info>\n";
     return text;

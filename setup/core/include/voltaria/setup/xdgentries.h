@@ -13,6 +13,7 @@ namespace voltaria::setup {
 // The names the Linux packaging uses for the same things.
 inline constexpr std::string_view kAppId = "org.voltaria.Voltaria";
 inline constexpr std::string_view kIconName = "org.voltaria.Voltaria";
+inline constexpr std::string_view kLessonIconName = "application-x-voltaria-lesson";
 inline constexpr std::string_view kLessonMimeType = "application/x-voltaria-lesson";
 inline constexpr std::string_view kLessonGlob = "*.odc";
 inline constexpr std::string_view kDocumentType = "VLS.Document";
