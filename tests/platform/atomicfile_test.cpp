@@ -49,10 +49,10 @@ TEST(AtomicTempName, OnlyTheExactPatternOfThatTarget) {
         bool matches;
     };
     const Case cases[] = {
-        {".ohm.odc.a1B2c3.tmp", true}, {".ohm.odc.a1B2c.tmp", false},
-        {".ohm.odc.a1B2c34.tmp", false}, {".ohm.odc.a1B-c3.tmp", false},
-        {"ohm.odc.a1B2c3.tmp", false}, {".ohm.odc.a1B2c3.TMP", false},
-        {".ohm.odcXa1B2c3.tmp", false}, {".other.odc.a1B2c3.tmp", false},
+        {".ohm.odc.a1B2c3.tmp", true},      {".ohm.odc.a1B2c.tmp", false},
+        {".ohm.odc.a1B2c34.tmp", false},    {".ohm.odc.a1B-c3.tmp", false},
+        {"ohm.odc.a1B2c3.tmp", false},      {".ohm.odc.a1B2c3.TMP", false},
+        {".ohm.odcXa1B2c3.tmp", false},     {".other.odc.a1B2c3.tmp", false},
         {".ohm.odc.a1B2c3.tmp.bak", false}, {".ohm.odc", false},
     };
     for (const Case& c : cases) {
@@ -117,17 +117,17 @@ TEST_F(AtomicFile, SymbolicLinkStaysALinkToTheNewContent) {
 TEST_F(AtomicFile, LeftoversOfThatTargetAreRemovedOnTheNextWrite) {
     Put(At(".ohm.odc.Ab12Cd.tmp"), "half a lesson");
     Put(At(".ohm.odc.zz99ZZ.tmp"), "another half");
-    Put(At(".ohm.odc.notmine"), "keep");          // another pattern
-    Put(At(".other.odc.Ab12Cd.tmp"), "keep");     // another target
+    Put(At(".ohm.odc.notmine"), "keep");             // another pattern
+    Put(At(".other.odc.Ab12Cd.tmp"), "keep");        // another target
     fs::create_directory(At(".ohm.odc.Fold3r.tmp")); // not a file
     Put(At("elsewhere"), "keep");
     fs::create_symlink("elsewhere", At(".ohm.odc.L1nk00.tmp")); // a link: its target stays
     std::string error;
     ASSERT_TRUE(vp::WriteFileAtomically(At("ohm.odc"), "lesson", &error)) << error;
-    EXPECT_EQ(Names(dir.Path()),
-              (std::vector<std::string>{".ohm.odc.Fold3r.tmp", ".ohm.odc.L1nk00.tmp",
-                                        ".ohm.odc.notmine", ".other.odc.Ab12Cd.tmp", "elsewhere",
-                                        "ohm.odc"}));
+    EXPECT_EQ(
+        Names(dir.Path()),
+        (std::vector<std::string>{".ohm.odc.Fold3r.tmp", ".ohm.odc.L1nk00.tmp", ".ohm.odc.notmine",
+                                  ".other.odc.Ab12Cd.tmp", "elsewhere", "ohm.odc"}));
     EXPECT_EQ(Slurp(At("elsewhere")), "keep");
 }
 

@@ -665,8 +665,7 @@ int RunArtSheet(const std::vector<std::string>& args) {
     std::string error;
     const std::optional<Options> options = ParseOptions(args, &error);
     if (!options) {
-        std::fprintf(stderr, "odctool: art-sheet: %s\nusage:\n%s", error.c_str(),
-                     kArtSheetUsage);
+        std::fprintf(stderr, "odctool: art-sheet: %s\nusage:\n%s", error.c_str(), kArtSheetUsage);
         return kExitUnusable;
     }
     const std::optional<QByteArray> format = PictureFormatFor("art-sheet", options->output);

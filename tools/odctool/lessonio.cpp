@@ -9,8 +9,8 @@
 
 #include <QString>
 
-#include <cstdio>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -60,7 +60,7 @@ std::optional<OpenedLesson> OpenLesson(const std::string& path, std::optional<Sc
     const auto status = std::filesystem::status(path, ec);
     if (!std::filesystem::exists(status)) {
         CannotRead(path, ec && ec != std::errc::no_such_file_or_directory ? ec.message()
-                                                                           : "no such file");
+                                                                          : "no such file");
         return std::nullopt;
     }
     if (std::filesystem::is_directory(status)) {

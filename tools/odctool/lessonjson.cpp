@@ -1742,14 +1742,18 @@ public:
         : nlohmann::detail::json_sax_dom_parser<Json>(root, true), text_(text) {}
 
     template <class Exception>
-    bool parse_error(std::size_t position, const std::string& /*token*/, const Exception& e) {
-        // The library counts the bytes read, the offending one included.
+    bool parse_error(std::size_t position, const std::string& token, const Exception& e) {
+        // The library counts the bytes read: a syntax error is at the last
+        // of them, a number too large at the start of its token.
+        constexpr int kNumberOverflow = 406;
+        if (e.id == kNumberOverflow) {
+            throw JsonLessonError(PlaceOf(text_, position - std::min(position, token.size())),
+                                  "not valid JSON: the number is too large for a double");
+        }
         std::string what = e.what();
         const size_t colon = what.rfind(": ");
-        if (colon != std::string::npos && e.id != 406) {
+        if (colon != std::string::npos) {
             what = what.substr(colon + 2);
-        } else if (e.id == 406) {
-            what = "the number is too large";
         }
         throw JsonLessonError(PlaceOf(text_, position == 0 ? 0 : position - 1),
                               "not valid JSON: " + what);

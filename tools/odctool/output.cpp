@@ -30,8 +30,7 @@ bool OutputIsInput(const char* command, const std::string& input, const std::str
 bool WriteOutput(const std::string& path, const QByteArray& bytes) {
     std::string error;
     if (!voltaria::platform::WriteFileAtomically(
-            path, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())),
-            &error)) {
+            path, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), &error)) {
         std::fprintf(stderr, "odctool: cannot write %s: %s\n", path.c_str(), error.c_str());
         return false;
     }

@@ -21,9 +21,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <iterator>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 
 namespace odctool {
 
@@ -144,7 +144,7 @@ std::string Reading(double value, const char* unit) {
         double factor;
         const char* name;
     };
-    static constexpr Prefix kPrefixes[] = {{1e6, "M"}, {1e3, "k"}, {1.0, ""},
+    static constexpr Prefix kPrefixes[] = {{1e6, "M"},  {1e3, "k"},       {1.0, ""},
                                            {1e-3, "m"}, {1e-6, "\u00B5"}, {1e-9, "n"}};
     const double size = std::fabs(value);
     if (size < 1e-9) {

@@ -2,8 +2,8 @@
 
 #include "binio.h"
 #include "voltaria/circuit/globalids.h"
-#include "voltaria/lesson/lessonstrings.h"
 #include "voltaria/lesson/lessonlimits.h"
+#include "voltaria/lesson/lessonstrings.h"
 #include "voltaria/lesson/vl32edoc.h"
 #include "voltaria/platform/messages.h"
 

@@ -46,8 +46,7 @@ std::string FontProblem(const LogFontA& f) {
         return OutOfRange("the font escapement", f.escapement, -kFontAngleLimit, kFontAngleLimit);
     }
     if (!Within(f.orientation, kFontAngleLimit)) {
-        return OutOfRange("the font orientation", f.orientation, -kFontAngleLimit,
-                          kFontAngleLimit);
+        return OutOfRange("the font orientation", f.orientation, -kFontAngleLimit, kFontAngleLimit);
     }
     if (f.weight < 0 || f.weight > kFontWeightMax) {
         return OutOfRange("the font weight", f.weight, 0, kFontWeightMax);

@@ -47,8 +47,8 @@ qint64 COUT_VW_TxtCtl::ReadDataBlock(const Input& in, QIODevice&, qint64 offset)
     frameWidth = in.I32(offset + 16, "frame width");
     layoutFlags = in.I32(offset + 20, "text layout");
     std::memcpy(&font, in.At(offset + 24, sizeof font, "text font"), sizeof font);
-    for (const std::string& problem : {voltaria::lesson::FrameWidthProblem(frameWidth),
-                                       voltaria::lesson::FontProblem(font)}) {
+    for (const std::string& problem :
+         {voltaria::lesson::FrameWidthProblem(frameWidth), voltaria::lesson::FontProblem(font)}) {
         if (!problem.empty()) {
             throw FormatError("text \"" + Name() + "\": " + problem);
         }
