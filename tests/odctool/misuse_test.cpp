@@ -31,8 +31,9 @@ const char* const kLesson = R"({
   "controls": [
     {"kind": "text", "name": "Title", "rect": [10, 10, 300, 40], "text": "Legge di Ohm"},
     {"kind": "circuit", "name": "C", "rect": [10, 50, 400, 300], "components": [
-      {"model": "battery", "name": "E", "at": [50, 200], "orientation": 1},
-      {"model": "resistor", "name": "R", "at": [120, 90]}],
+      {"model": "battery", "name": "E", "at": [50, 200], "orientation": 1,
+       "values": {"voltage": "4.5 V"}},
+      {"model": "resistor", "name": "R", "at": [120, 90], "values": {"resistance": "100 Ohm"}}],
      "wires": [["E.2", ["E.2", "R.1"], "R.1"], ["R.2", [300, "R.2"], [300, 230], ["E.1", 230], "E.1"]],
      "grounds": ["E.1"]}
   ]
@@ -141,9 +142,8 @@ TEST_F(Misuse, ThePictureFormatFollowsTheExtension) {
 TEST_F(Misuse, ReadingsAreWhatATeacherReads) {
     const ToolResult r = RunTool({"run", Q(odc)});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    // The resistor of a new battery (4.5 V) and resistor (100 ohm): a value
-    // and its unit, with four digits at most; no imaginary parts, no empty
-    // report.
+    // A battery of 4.5 V across 100 ohm: a value and its unit, with four
+    // digits at most; no imaginary parts, no empty report.
     EXPECT_NE(r.out.find(" R V=4.5 V I=45 mA"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("i\n"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("e-"), std::string::npos) << r.out;
