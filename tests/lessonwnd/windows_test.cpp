@@ -1,6 +1,7 @@
 // Building the windows of a page, and the text, button and table windows.
 #include "pagefixture.h"
 
+#include "voltaria/lesson/lessonlimits.h"
 #include "voltaria/lessonwnd/btnctlwin.h"
 #include "voltaria/lessonwnd/tblctlwin.h"
 #include "voltaria/lessonwnd/txtctlwin.h"
@@ -265,6 +266,37 @@ TEST_F(WindowsTest, ThePageFontsHaveTheGlyphsTheyDraw) {
     EXPECT_TRUE(FontHasGlyphs(StopwatchFont(), QStringLiteral("0123456789:")));
     EXPECT_TRUE(FontHasGlyphs(CaptionFont(), QString::fromUtf8("Circuito à è ì ò ù")));
     EXPECT_TRUE(FontHasGlyphs(DrawingFont(), QStringLiteral("R1 SW 0.18A")));
+}
+
+TEST_F(WindowsTest, APageOfAsManyControlsAsALessonMayHavePaints) {
+    // Every control a window, all on top of each other: the deepest the
+    // painting of overlapping siblings goes for a lesson that reads.
+    for (int i = 0; i < voltaria::lesson::kMaxControls; ++i) {
+        COUT_VW_TxtCtl* text = AddText("T" + std::to_string(i), "MMMM", VRect{0, 0, 200, 60});
+        text->font.height = -30;
+        text->textColour = 0x0000FF;
+    }
+    CPageWidget& p = Build();
+    ASSERT_EQ(static_cast<int>(p.Windows().size()), voltaria::lesson::kMaxControls);
+    const QImage image = p.Render();
+    int red = 0;
+    for (int x = 10; x < 190; ++x) {
+        for (int y = 10; y < 50; ++y) {
+            red += image.pixelColor(x, y) == QColor(Qt::red);
+        }
+    }
+    EXPECT_GT(red, 50) << "no text drawn";
+}
+
+TEST_F(WindowsTest, ThePageNeverGrowsBeyondTheLessonPage) {
+    // A control far out (as a damaged lesson may place one) is cut off;
+    // the page stays within the lesson page (1500 x 1500 at 640 x 480).
+    const int32_t far = voltaria::lesson::kRectLimit - 1;
+    AddText("Far", "x", VRect{far - 100, far - 100, far, far});
+    AddText("Wide", "x", VRect{0, 0, far, 50});
+    CPageWidget& p = Build();
+    EXPECT_EQ(p.size(), QSize(doc->PageWidth(), doc->PageHeight()));
+    EXPECT_EQ(p.Render(0.5).size(), QSize(doc->PageWidth() / 2, doc->PageHeight() / 2));
 }
 
 } // namespace

@@ -140,6 +140,39 @@ TEST_F(JsonForm, AuthoringMistakesNameTheFileAndThePlace) {
                           {"kind": "table", "name": "T", "rect": [0, 0, 9, 9], "circuit": "C", "rows": ["R"]}]})",
          "controls[1] (table \"T\").rows[0]", "has no component named \"R\""},
         {"design size", R"({"design": [700, 500]})", "design", "640x480, 800x600 or 1024x768"},
+        // Numbers beyond what a double holds, and values beyond what the
+        // lesson reader accepts, are refused at their place.
+        {"number beyond a double", "{\n  \"controls\": [\n    1e400]}", "line 3, column 5",
+         "the number is too large"},
+        {"integer of many digits", "{\"headerValue\": " + std::string(100000, '9') + "}",
+         "line 1, column 17", "the number is too large"},
+        {"rectangle beyond the page limit",
+         R"({"controls": [{"kind": "text", "name": "A", "rect": [0, 0, 2147483647, 9]}]})",
+         "controls[0] (text \"A\").rect", "out of range"},
+        {"font height of the smallest integer",
+         R"({"controls": [{"kind": "text", "name": "A", "rect": [0, 0, 9, 9],
+                           "font": {"height": -2147483648}}]})",
+         "controls[0] (text \"A\").font", "the font height -2147483648 is out of range"},
+        {"button font weight",
+         R"({"controls": [{"kind": "button", "name": "B", "rect": [0, 0, 9, 9],
+                           "font": {"weight": 5000}}]})",
+         "controls[0] (button \"B\").font", "the font weight"},
+        {"table gap",
+         R"({"controls": [{"kind": "table", "name": "T", "rect": [0, 0, 9, 9], "gap": 100000}]})",
+         "controls[0] (table \"T\").gap", "the column gap"},
+        {"component near the largest integer",
+         WithComponent(R"({"model": "resistor", "at": [2147483000, 50]})"), "components[1].at[0]",
+         "out of range"},
+        {"more controls than a page holds",
+         [] {
+             std::string json = R"({"controls": [)";
+             for (int i = 0; i <= 1000; ++i) {
+                 json += (i ? "," : "") + std::string(R"({"kind": "text", "name": "T)") +
+                         std::to_string(i) + R"(", "rect": [0, 0, 9, 9]})";
+             }
+             return json + "]}";
+         }(),
+         "controls", "more than 1000"},
     };
     for (const BadLesson& c : cases) {
         SCOPED_TRACE(c.name);
@@ -169,7 +202,8 @@ TEST_F(JsonForm, UnreadableInputsEndWithStatusTwo) {
 }
 
 TEST_F(JsonForm, EveryCommandHasHelp) {
-    for (const char* command : {"dump", "build", "table", "sweep", "run"}) {
+    for (const char* command :
+         {"dump", "build", "table", "sweep", "run", "render", "art-sheet", "models"}) {
         SCOPED_TRACE(command);
         const ToolResult r = RunTool({command, "--help"});
         EXPECT_EQ(r.exitCode, 0);
@@ -200,12 +234,15 @@ TEST_F(JsonForm, TableShowsWhatItsControlFills) {
     ASSERT_EQ(csv.exitCode, 0) << csv.err;
     const auto rows = Lines(csv.out);
     ASSERT_EQ(rows.size(), 4u) << csv.out;
-    EXPECT_EQ(rows[0], "Comp.,Dati,Corrente(mA),Tensione(V),Potenza(W),Potenza(W) 2");
-    EXPECT_EQ(rows[1], "R1,100.00 Ohm,20,2,0.04,");
-    EXPECT_EQ(rows[2], "R2,400.00 Ohm,20,8,0.16,");
+    // Numbers only in the columns a spreadsheet computes with, the units in
+    // the header; the data column split into its number and its unit.
+    EXPECT_EQ(rows[0],
+              "Comp.,Dati,Dati (unit\u00E0),Corrente(mA),Tensione(V),Potenza(W),Potenza(W) 2");
+    EXPECT_EQ(rows[1], "R1,100.00,Ohm,20,2,0.04,");
+    EXPECT_EQ(rows[2], "R2,400.00,Ohm,20,8,0.16,");
     // A battery's voltage column is its EMF less its own drop; its power
     // column holds what it gives and what it loses.
-    EXPECT_EQ(rows[3].rfind("E,", 0), 0u) << rows[3];
+    EXPECT_EQ(rows[3].rfind("E,10.00,V,", 0), 0u) << rows[3];
     EXPECT_NE(rows[3].find(",20,10,0.2,"), std::string::npos) << rows[3];
 
     const ToolResult wrong = RunTool({"table", Q(odc), "Nope"});

@@ -100,9 +100,16 @@ std::string LineOf(const std::string& out, const std::string& name) {
     return {};
 }
 
+// The current of a line in amperes: "I=818.2 mA".
 double CurrentIn(const std::string& line) {
     const size_t at = line.find(" I=");
-    return at == std::string::npos ? -1.0 : std::stod(line.substr(at + 3));
+    if (at == std::string::npos) {
+        return -1.0;
+    }
+    size_t used = 0;
+    const double value = std::stod(line.substr(at + 3), &used);
+    const std::string unit = line.substr(at + 3 + used + 1, 2);
+    return unit[0] == 'm' ? value / 1000 : unit.rfind("\xC2", 0) == 0 ? value / 1e6 : value;
 }
 
 TEST_F(RunCommand, SolvedCircuitPrintsEachComponentsResults) {
@@ -116,10 +123,11 @@ TEST_F(RunCommand, SolvedCircuitPrintsEachComponentsResults) {
     ASSERT_FALSE(battery.empty()) << run.out;
     ASSERT_FALSE(resistor.empty()) << run.out;
     EXPECT_EQ(resistor.rfind("  602 ", 0), 0u) << resistor;
-    EXPECT_NEAR(CurrentIn(resistor), e / (r + rint), 1e-9) << resistor;
+    // Four digits: 2 A here.
+    EXPECT_NEAR(CurrentIn(resistor), e / (r + rint), 1e-3) << resistor;
     // Neither wires nor the ground are listed, and a resistor has no state.
     EXPECT_EQ(run.out.find(" g V="), std::string::npos) << run.out;
-    EXPECT_EQ(resistor.back(), 'i') << resistor;
+    EXPECT_EQ(resistor.substr(resistor.size() - 2), " A") << resistor;
 }
 
 TEST_F(RunCommand, JsonFormHoldsTheSameResults) {
@@ -172,7 +180,7 @@ TEST_F(RunCommand, UnconnectedPartIsReportedWithStatusOne) {
     // A part's state comes from its model's data block; a resistor has none.
     EXPECT_EQ(LineOf(run.out, "SW").substr(LineOf(run.out, "SW").size() - 7), " closed") << run.out;
     EXPECT_EQ(LineOf(run.out, "Fs").substr(LineOf(run.out, "Fs").size() - 6), " blown") << run.out;
-    EXPECT_EQ(LineOf(run.out, "Rx").back(), 'i') << run.out;
+    EXPECT_EQ(LineOf(run.out, "Rx").substr(LineOf(run.out, "Rx").size() - 2), " A") << run.out;
 
     const ToolResult json = RunTool({"run", Q(lesson), "--json"});
     EXPECT_EQ(json.exitCode, 1);

@@ -3,6 +3,8 @@
 // draws over the pictures; the component bar buttons; the program's pictures.
 #include "artsheet.h"
 #include "commands.h"
+#include "lessonio.h"
+#include "output.h"
 
 #include "manifest.h"
 #include "voltaria/artlib/resload.h"
@@ -38,7 +40,8 @@ const char* const kArtSheetUsage =
     "            models draw over them, the component bar buttons and the\n"
     "            program's pictures. --zoom magnifies the sheet (1 to 4, default\n"
     "            2, pixels stay square); --ratio draws the pictures for that\n"
-    "            device pixel ratio (default 1)\n";
+    "            device pixel ratio (default 1); the picture format follows the\n"
+    "            extension of FILE (.png, .jpg, .bmp, ...)\n";
 
 namespace {
 
@@ -655,20 +658,28 @@ void AddProgramPictures(Sheet& sheet, double ratio) {
 } // namespace
 
 int RunArtSheet(const std::vector<std::string>& args) {
+    if (WantsHelp(args)) {
+        PrintHelp(kArtSheetUsage);
+        return kExitOk;
+    }
     std::string error;
     const std::optional<Options> options = ParseOptions(args, &error);
     if (!options) {
-        std::fprintf(stderr, "odctool art-sheet: %s\nusage:\n%s", error.c_str(), kArtSheetUsage);
-        return 2;
+        std::fprintf(stderr, "odctool: art-sheet: %s\nusage:\n%s", error.c_str(), kArtSheetUsage);
+        return kExitUnusable;
+    }
+    const std::optional<QByteArray> format = PictureFormatFor("art-sheet", options->output);
+    if (!format) {
+        return kExitUnusable;
     }
     const std::string name = "ARTLIB_" + options->band;
     PictureLibrary library;
     if (!library.Open(name, &error)) {
-        std::fprintf(stderr, "odctool art-sheet: %s\n", error.c_str());
-        return 1;
+        std::fprintf(stderr, "odctool: art-sheet: %s\n", error.c_str());
+        return kExitFailed;
     }
     for (const std::string& problem : library.List().Errors()) {
-        std::fprintf(stderr, "odctool art-sheet: %s picture list, %s\n", name.c_str(),
+        std::fprintf(stderr, "odctool: art-sheet: %s picture list, %s\n", name.c_str(),
                      problem.c_str());
     }
 
@@ -690,11 +701,7 @@ int RunArtSheet(const std::vector<std::string>& args) {
     AddProgramPictures(sheet, options->ratio);
 
     const QImage page = sheet.Render();
-    if (page.isNull() || !page.save(QString::fromStdString(options->output), "PNG")) {
-        std::fprintf(stderr, "odctool art-sheet: cannot write %s\n", options->output.c_str());
-        return 1;
-    }
-    return 0;
+    return WritePicture(options->output, page, *format) ? kExitOk : kExitFailed;
 }
 
 } // namespace odctool

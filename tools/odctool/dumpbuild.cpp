@@ -2,8 +2,10 @@
 #include "commands.h"
 #include "lessonio.h"
 #include "lessonjson.h"
+#include "output.h"
 
 #include "voltaria/lesson/vl32edoc.h"
+#include "voltaria/platform/messages.h"
 #include "voltaria/platform/screen.h"
 
 #include <QFile>
@@ -11,7 +13,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 namespace odctool {
@@ -22,15 +23,18 @@ const char* const kDumpUsage =
     "  dump LESSON.odc [-o FILE.json]\n"
     "            write the lesson as JSON (every field the file keeps; building it\n"
     "            again gives the same bytes); standard output unless -o is given;\n"
-    "            exit status 2 for a file that cannot be read\n";
+    "            exit status 2 for a file that cannot be read, 1 when FILE.json\n"
+    "            cannot be written (the old one is then left as it was)\n";
 
 const char* const kBuildUsage =
     "  build LESSON.json -o LESSON.odc\n"
     "            build a lesson file from its JSON text form: the exact form that\n"
     "            dump writes, or the authoring form (components by model, point and\n"
-    "            values; see docs/lesson-json.md); exit status 2 for a JSON lesson\n"
-    "            that cannot be read (the message names the place), 1 when the\n"
-    "            lesson file cannot be written\n";
+    "            values; see docs/lesson-json.md); the lesson is read back before it\n"
+    "            is written, so what the program would refuse is never written;\n"
+    "            exit status 2 for a JSON lesson that cannot be read or gives no\n"
+    "            readable lesson (the message names the place), 1 when the lesson\n"
+    "            file cannot be written (the old one is then left as it was)\n";
 
 struct Paths {
     std::string input;
@@ -79,18 +83,21 @@ int Dump(const std::vector<std::string>& args, const GlobalOptions& options) {
                      paths.input.c_str());
         return 2;
     }
+    if (!paths.output.empty() && OutputIsInput("dump", paths.input, paths.output)) {
+        return kExitUnusable;
+    }
     // The design size keeps every coordinate as stored.
     auto lesson = OpenLesson(paths.input, options.screen);
     if (!lesson) {
-        return 2;
+        return kExitUnusable;
     }
     QFile file(QString::fromStdString(paths.input));
     if (!file.open(QIODevice::ReadOnly)) {
         std::fprintf(stderr, "odctool: cannot read %s: %s\n", paths.input.c_str(),
                      file.errorString().toStdString().c_str());
-        return 2;
+        return kExitUnusable;
     }
-    const QByteArray bytes = file.readAll();
+    const QByteArray bytes = file.read(CVL32EDoc::kMaxFileSize);
     std::string text;
     try {
         text = PrettyJson(DumpLesson(*lesson->doc, &bytes));
@@ -102,14 +109,7 @@ int Dump(const std::vector<std::string>& args, const GlobalOptions& options) {
         std::fwrite(text.data(), 1, text.size(), stdout);
         return 0;
     }
-    std::ofstream out(paths.output, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.close();
-    if (!out) {
-        std::fprintf(stderr, "odctool: cannot write %s\n", paths.output.c_str());
-        return 1;
-    }
-    return 0;
+    return WriteOutput(paths.output, QByteArray::fromStdString(text)) ? kExitOk : kExitFailed;
 }
 
 int Build(const std::vector<std::string>& args, const GlobalOptions&) {
@@ -128,22 +128,43 @@ int Build(const std::vector<std::string>& args, const GlobalOptions&) {
     if (!IsJsonPath(paths.input)) {
         std::fprintf(stderr, "odctool: build reads a JSON lesson (.json), not %s\n",
                      paths.input.c_str());
-        return 2;
+        return kExitUnusable;
+    }
+    if (OutputIsInput("build", paths.input, paths.output)) {
+        return kExitUnusable;
     }
     auto lesson = OpenLesson(paths.input, std::nullopt);
     if (!lesson) {
-        return 2;
+        return kExitUnusable;
     }
     // A lesson's own name is the file it is written to.
     const std::filesystem::path target(paths.output);
     lesson->doc->title = target.stem().string();
-    std::string error;
-    if (!lesson->doc->WriteFile(target, &error)) {
-        std::fprintf(stderr, "odctool: cannot write %s: %s\n", paths.output.c_str(),
-                     error.c_str());
-        return 1;
+    const std::optional<QByteArray> bytes = lesson->doc->WriteBytes();
+    std::string refusal;
+    if (!bytes) {
+        refusal = "the lesson could not be laid out";
+    } else if (bytes->size() > CVL32EDoc::kMaxFileSize) {
+        refusal = "the lesson would take " + std::to_string(bytes->size()) +
+                  " bytes, more than a lesson file may (" +
+                  std::to_string(CVL32EDoc::kMaxFileSize) + ")";
+    } else {
+        // What the program would refuse to read is not written.
+        voltaria::platform::RecordingSink quiet;
+        voltaria::platform::ScopedMessageSink scope(quiet);
+        ToolApp app;
+        app.screen = lesson->app->screen;
+        CVL32EDoc check(app);
+        if (check.ReadBytes(*bytes, target, false) != ReadStatus::Ok) {
+            refusal = "the lesson it gives could not be read again: " + check.LastReadError();
+        }
     }
-    return 0;
+    if (!refusal.empty()) {
+        std::fprintf(stderr, "odctool: cannot build %s: %s\n", paths.input.c_str(),
+                     refusal.c_str());
+        return kExitUnusable;
+    }
+    return WriteOutput(paths.output, *bytes) ? kExitOk : kExitFailed;
 }
 
 const CommandRegistration kDumpCommand({"dump", kDumpUsage, Dump, 10});

@@ -9,11 +9,11 @@
 
 #include <QString>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 namespace odctool {
 
@@ -29,6 +29,9 @@ std::string Utf8(const std::string& bytes) {
 }
 
 namespace {
+
+// A JSON lesson is a few times larger than the lesson file it gives.
+constexpr qint64 kMaxJsonSize = 4 * CVL32EDoc::kMaxFileSize;
 
 void CannotRead(const std::string& path, const std::string& reason) {
     std::fprintf(stderr, "odctool: cannot read %s: %s\n", path.c_str(), reason.c_str());
@@ -54,21 +57,41 @@ bool ReadLessonFile(CVL32EDoc& doc, const std::string& path) {
 
 std::optional<OpenedLesson> OpenLesson(const std::string& path, std::optional<ScreenSize> screen) {
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) {
-        CannotRead(path, "no such file");
+    const auto status = std::filesystem::status(path, ec);
+    if (!std::filesystem::exists(status)) {
+        CannotRead(path, ec && ec != std::errc::no_such_file_or_directory ? ec.message()
+                                                                          : "no such file");
+        return std::nullopt;
+    }
+    if (std::filesystem::is_directory(status)) {
+        CannotRead(path, "it is a folder, not a lesson file");
+        return std::nullopt;
+    }
+    if (!std::filesystem::is_regular_file(status)) {
+        CannotRead(path, "it is not a regular file");
         return std::nullopt;
     }
     OpenedLesson lesson;
     if (IsJsonPath(path)) {
         std::ifstream in(path, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
         if (!in) {
+            CannotRead(path, std::string("the file cannot be opened: ") + std::strerror(errno));
+            return std::nullopt;
+        }
+        const auto size = std::filesystem::file_size(path, ec);
+        if (ec || size > static_cast<uintmax_t>(kMaxJsonSize)) {
+            CannotRead(path, ec ? ec.message() : "the file is too large for a JSON lesson");
+            return std::nullopt;
+        }
+        std::string text(static_cast<size_t>(size), '\0');
+        in.read(text.data(), static_cast<std::streamsize>(text.size()));
+        if (in.bad()) {
             CannotRead(path, "the file cannot be read");
             return std::nullopt;
         }
+        text.resize(static_cast<size_t>(in.gcount()));
         try {
-            const Json json = ParseJsonText(text.str());
+            const Json json = ParseJsonText(text);
             const ScreenSize design = DesignOfJson(json);
             if (screen && *screen != design) {
                 CannotRead(path, "a JSON lesson opens at its design size " +

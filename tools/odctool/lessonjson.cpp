@@ -11,6 +11,7 @@
 #include "voltaria/lesson/btnctl.h"
 #include "voltaria/lesson/crcctl.h"
 #include "voltaria/lesson/grphctl.h"
+#include "voltaria/lesson/lessonlimits.h"
 #include "voltaria/lesson/tblctl.h"
 #include "voltaria/lesson/txtctl.h"
 #include "voltaria/lesson/vl32edoc.h"
@@ -30,6 +31,7 @@
 #include <limits>
 #include <map>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace odctool {
@@ -285,6 +287,13 @@ LogFontA FontOf(const Json& j, const std::string& path, LogFontA font) {
         }
     }
     return font;
+}
+
+// A value outside the range the reader accepts (lessonlimits.h).
+void Check(const std::string& problem, const std::string& path) {
+    if (!problem.empty()) {
+        Fail(path, problem);
+    }
 }
 
 // ---- Models ----
@@ -995,62 +1004,89 @@ public:
                 const VPoint p = Terminal(v[i].get<std::string>(), at);
                 return i == 0 ? p.x : p.y;
             }
-            return Int32(v[i], at);
+            // Within the page limit before anything is laid out from it: the
+            // model library's layout adds sizes to it.
+            return static_cast<int32_t>(Integer(v[i], at, -(COUT_VW_CrcCtl::kCoordinateLimit - 1),
+                                                COUT_VW_CrcCtl::kCoordinateLimit - 1));
         };
         return VPoint{coordinate(0), coordinate(1)};
     }
 
     // A wire end or a terminal that meets another wire between its ends
-    // joins it there, as the editor joins them: the wire is split in two at
-    // that point (the network connects cells only where their points meet).
+    // joins it there, as the editor joins them: the wire is cut into pieces
+    // at those points (the network connects cells only where their points
+    // meet). Cutting adds no point, so one look at an index of every cell's
+    // points finds them all.
     void JoinAtWires() {
-        bool changed = true;
-        while (changed) {
-            changed = false;
-            for (CCompCell* wire : wires_) {
-                const VPoint a = wire->draw.points[0];
-                const VPoint b = wire->draw.points[1];
-                const auto inside = [&](VPoint p) {
-                    if (a.x == b.x) {
-                        return p.x == a.x && p.y > std::min(a.y, b.y) && p.y < std::max(a.y, b.y);
-                    }
-                    return p.y == a.y && p.x > std::min(a.x, b.x) && p.x < std::max(a.x, b.x);
-                };
-                for (int i = 0; i < net_.circuit.GetSize() && !changed; ++i) {
-                    const CCompCell* other = net_.circuit.CellAt(i);
-                    if (!other || other == wire) {
-                        continue;
-                    }
-                    for (int k = 0; k < std::clamp(other->ConnectionPointCount(), 1, 2); ++k) {
-                        const VPoint p = other->draw.points[k];
-                        if (inside(p)) {
-                            Split(*wire, p);
-                            changed = true;
-                            break;
-                        }
-                    }
-                }
-                if (changed) {
-                    break;
-                }
+        std::map<int32_t, std::set<int32_t>> ysAtX;
+        std::map<int32_t, std::set<int32_t>> xsAtY;
+        for (int i = 0; i < net_.circuit.GetSize(); ++i) {
+            const CCompCell* cell = net_.circuit.CellAt(i);
+            if (!cell) {
+                continue;
+            }
+            for (int k = 0; k < std::clamp(cell->ConnectionPointCount(), 1, 2); ++k) {
+                const VPoint p = cell->draw.points[k];
+                ysAtX[p.x].insert(p.y);
+                xsAtY[p.y].insert(p.x);
+            }
+        }
+        const size_t laid = wires_.size();
+        for (size_t w = 0; w < laid; ++w) {
+            CCompCell& wire = *wires_[w];
+            const VPoint a = wire.draw.points[0];
+            const VPoint b = wire.draw.points[1];
+            const bool vertical = a.x == b.x;
+            const std::set<int32_t>& line = vertical ? ysAtX[a.x] : xsAtY[a.y];
+            const int32_t from = vertical ? a.y : a.x;
+            const int32_t to = vertical ? b.y : b.x;
+            std::vector<VPoint> cuts;
+            for (auto at = line.upper_bound(std::min(from, to));
+                 at != line.end() && *at < std::max(from, to); ++at) {
+                cuts.push_back(vertical ? VPoint{a.x, *at} : VPoint{*at, a.y});
+            }
+            if (from > to) {
+                std::reverse(cuts.begin(), cuts.end());
+            }
+            if (!cuts.empty()) {
+                Cut(wire, cuts);
             }
         }
     }
 
 private:
-    void Split(CCompCell& wire, VPoint p) {
-        const VPoint a = wire.draw.points[0];
+    // The wire keeps its first piece, up to the first cut; the others follow
+    // as new wires.
+    void Cut(CCompCell& wire, const std::vector<VPoint>& cuts) {
         const VPoint b = wire.draw.points[1];
         const QFont* font = net_.display.drawingFont;
-        wire.MExSetDrawStruct(nullptr, VSize{0, 0}, font, a, CompSetCentre1);
-        wire.MExSetDrawStruct(nullptr, VSize{0, 0}, font, p, CompSetCentre2);
-        auto rest = std::make_unique<CCompCell>(kModelShort);
-        rest->MakeUniqueName(net_.circuit, false);
-        rest->MExSetDrawStruct(nullptr, VSize{0, 0}, font, p, CompSetCentre1);
-        rest->MExSetDrawStruct(nullptr, VSize{0, 0}, font, b, CompSetCentre2);
-        CCompCell* raw = rest.get();
-        Add(std::move(rest), {}, false);
-        wires_.push_back(raw);
+        wire.MExSetDrawStruct(nullptr, VSize{0, 0}, font, wire.draw.points[0], CompSetCentre1);
+        wire.MExSetDrawStruct(nullptr, VSize{0, 0}, font, cuts.front(), CompSetCentre2);
+        for (size_t i = 0; i < cuts.size(); ++i) {
+            auto rest = std::make_unique<CCompCell>(kModelShort);
+            rest->SetName(UniqueName(*rest));
+            rest->MExSetDrawStruct(nullptr, VSize{0, 0}, font, cuts[i], CompSetCentre1);
+            rest->MExSetDrawStruct(nullptr, VSize{0, 0}, font,
+                                   i + 1 < cuts.size() ? cuts[i + 1] : b, CompSetCentre2);
+            Add(std::move(rest), {}, false);
+        }
+    }
+
+    // The name the editor gives a new cell: the model's label, or the label
+    // and the first number that makes it unique ("W", "W1", "W2", ...).
+    // Names are only ever added here, so the search goes on from where it
+    // stopped the last time.
+    std::string UniqueName(const CCompCell& cell) {
+        const std::string base = MExGetLabel(cell.modelIdx);
+        if (!named_.contains(base)) {
+            return base;
+        }
+        int& n = nextNumber_[base];
+        n = std::max(n, 1);
+        while (named_.contains(base + std::to_string(n))) {
+            ++n;
+        }
+        return base + std::to_string(n++);
     }
 
     VPoint Terminal(const std::string& reference, const std::string& path) const {
@@ -1088,7 +1124,7 @@ private:
             cell->SetName(FieldText(*name, Key(path, "name"), 22));
             CheckUnique(*cell, path);
         } else {
-            cell->MakeUniqueName(net_.circuit, false);
+            cell->SetName(UniqueName(*cell));
         }
         const QFont* font = net_.display.drawingFont;
         cell->MExSetDrawStruct(nullptr, VSize{0, 0}, font, a, CompSetCentre1);
@@ -1104,12 +1140,12 @@ private:
             }
             CheckUnique(cell, path);
         } else {
-            cell.MakeUniqueName(net_.circuit, false);
+            cell.SetName(UniqueName(cell));
         }
     }
 
     void CheckUnique(const CCompCell& cell, const std::string& path) const {
-        if (net_.circuit.GetCell(cell.Name())) {
+        if (named_.contains(cell.Name())) {
             Fail(Key(path, "name"), "the circuit already has a cell named \"" +
                                         Utf8Of(cell.Name()) + "\"");
         }
@@ -1139,6 +1175,7 @@ private:
     CElnNetwork& net_;
     std::string path_;
     std::map<std::string, CCompCell*> named_;
+    std::map<std::string, int> nextNumber_;
     std::vector<CCompCell*> wires_; // the wires this builder laid
 };
 
@@ -1229,6 +1266,8 @@ void ColumnOf(const Json& j, const std::string& path, int32_t& shown, std::strin
     }
     if (const Json* v = FieldOf(j, "minWidth")) {
         *minWidth = Int32(*v, Key(path, "minWidth"));
+        Check(voltaria::lesson::TableWidthProblem("the data column width", *minWidth),
+              Key(path, "minWidth"));
     }
     if (const Json* v = FieldOf(j, "unit")) {
         *unit = FieldText(*v, Key(path, "unit"), COUT_VW_TblCtl::kShortField);
@@ -1392,6 +1431,7 @@ void BuildText(COUT_VW_TxtCtl& text, const Json& j, const std::string& path) {
     }
     if (const Json* v = FieldOf(j, "frameWidth")) {
         text.frameWidth = Int32(*v, Key(path, "frameWidth"));
+        Check(voltaria::lesson::FrameWidthProblem(text.frameWidth), Key(path, "frameWidth"));
     }
     if (const Json* v = FieldOf(j, "layout")) {
         // The text-drawing flags by name, or their value.
@@ -1425,6 +1465,7 @@ void BuildText(COUT_VW_TxtCtl& text, const Json& j, const std::string& path) {
     }
     if (const Json* v = FieldOf(j, "font")) {
         text.font = FontOf(*v, Key(path, "font"), text.font);
+        Check(voltaria::lesson::FontProblem(text.font), Key(path, "font"));
     }
 }
 
@@ -1467,6 +1508,7 @@ void BuildCircuit(COUT_VW_CrcCtl& circuit, const Json& j, const std::string& pat
     }
     if (const Json* v = FieldOf(j, "clock")) {
         circuit.network->anlz.timeStep = Number(*v, Key(path, "clock"));
+        Check(voltaria::lesson::ClockProblem(circuit.network->anlz.timeStep), Key(path, "clock"));
     }
     CircuitBuilder builder(circuit, path);
     for (const char* list : {"cells", "components"}) {
@@ -1517,6 +1559,8 @@ void BuildTable(COUT_VW_TblCtl& table, const Json& j, const std::string& path) {
     }
     if (const Json* v = FieldOf(j, "gap")) {
         table.columnGap = Int32(*v, Key(path, "gap"));
+        Check(voltaria::lesson::TableWidthProblem("the column gap", table.columnGap),
+              Key(path, "gap"));
     }
     if (const Json* v = FieldOf(j, "data")) {
         ColumnOf(*v, Key(path, "data"), table.dataShown, nullptr, table.dataFormat,
@@ -1672,30 +1716,60 @@ void ResolveGraph(const PendingGraph& p, const CVL32EDoc& doc) {
 
 } // namespace
 
-Json ParseJsonText(const std::string& text) {
-    try {
-        return Json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
-        // The library counts bytes; people count lines.
-        const size_t byte = std::min<size_t>(e.byte == 0 ? 0 : e.byte - 1, text.size());
-        int line = 1;
-        int column = 1;
-        for (size_t i = 0; i < byte; ++i) {
-            if (text[i] == '\n') {
-                ++line;
-                column = 1;
-            } else {
-                ++column;
-            }
+namespace {
+
+// "line L, column C" of a byte offset into the text.
+std::string PlaceOf(const std::string& text, size_t offset) {
+    const size_t byte = std::min(offset, text.size());
+    int line = 1;
+    int column = 1;
+    for (size_t i = 0; i < byte; ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            column = 1;
+        } else {
+            ++column;
+        }
+    }
+    return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+// The library's own document builder, with every error it meets (bad
+// syntax, a number too large for a double) reported at its place.
+class PlacedParser : public nlohmann::detail::json_sax_dom_parser<Json> {
+public:
+    PlacedParser(Json& root, const std::string& text)
+        : nlohmann::detail::json_sax_dom_parser<Json>(root, true), text_(text) {}
+
+    template <class Exception>
+    bool parse_error(std::size_t position, const std::string& token, const Exception& e) {
+        // The library counts the bytes read: a syntax error is at the last
+        // of them, a number too large at the start of its token.
+        constexpr int kNumberOverflow = 406;
+        if (e.id == kNumberOverflow) {
+            throw JsonLessonError(PlaceOf(text_, position - std::min(position, token.size())),
+                                  "not valid JSON: the number is too large for a double");
         }
         std::string what = e.what();
         const size_t colon = what.rfind(": ");
         if (colon != std::string::npos) {
             what = what.substr(colon + 2);
         }
-        throw JsonLessonError("line " + std::to_string(line) + ", column " + std::to_string(column),
+        throw JsonLessonError(PlaceOf(text_, position == 0 ? 0 : position - 1),
                               "not valid JSON: " + what);
     }
+
+private:
+    const std::string& text_;
+};
+
+} // namespace
+
+Json ParseJsonText(const std::string& text) {
+    Json root;
+    PlacedParser parser(root, text);
+    Json::sax_parse(text, &parser);
+    return root;
 }
 
 Json DumpLesson(const CVL32EDoc& doc, const QByteArray* fileBytes) {
@@ -1845,6 +1919,10 @@ void BuildLesson(const Json& j, CVL32EDoc& doc) {
     if (controls && !controls->is_array()) {
         Fail("controls", "a list of controls is expected here");
     }
+    if (controls) {
+        Check(voltaria::lesson::ControlCountProblem(static_cast<int64_t>(controls->size())),
+              "controls");
+    }
     std::vector<PendingTable> tables;
     std::vector<PendingButton> buttons;
     std::vector<PendingGraph> graphs;
@@ -1879,6 +1957,7 @@ void BuildLesson(const Json& j, CVL32EDoc& doc) {
             Fail(named, "a control needs its \"rect\" [left, top, right, bottom]");
         }
         record.rect = RectOf(*rectField, Key(named, "rect"));
+        Check(voltaria::lesson::RectProblem(record.rect), Key(named, "rect"));
         if (record.rect.right < record.rect.left || record.rect.bottom < record.rect.top) {
             Fail(Key(named, "rect"), "the rectangle's right and bottom lie before its left and top");
         }
@@ -1935,6 +2014,7 @@ void BuildLesson(const Json& j, CVL32EDoc& doc) {
             }
             if (const Json* v = FieldOf(c, "font")) {
                 button->font = FontOf(*v, Key(named, "font"), button->font);
+                Check(voltaria::lesson::FontProblem(button->font), Key(named, "font"));
             }
             const Json* go = FieldOf(c, "goto");
             const Json* run = FieldOf(c, "runCircuits");

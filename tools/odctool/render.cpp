@@ -2,6 +2,7 @@
 // it, stopped or running, into a PNG image.
 #include "commands.h"
 #include "lessonio.h"
+#include "output.h"
 
 #include "voltaria/circuit/elnnetwork.h"
 #include "voltaria/lesson/crcctl.h"
@@ -12,7 +13,6 @@
 
 #include <QApplication>
 #include <QImage>
-#include <QImageWriter>
 
 #include <cstdio>
 #include <cstdlib>
@@ -27,9 +27,11 @@ const char* const kRenderUsage =
     "            lesson); --run starts every circuit first and lets two seconds\n"
     "            and a few animation steps pass, so lamps glow, needles and\n"
     "            tables show the readings; --scale draws at that device pixel\n"
-    "            ratio (0.25 to 8, default 1), sharp rather than enlarged; exit\n"
-    "            status 0 written, 1 written but a circuit could not be analysed,\n"
-    "            2 nothing written\n";
+    "            ratio (0.25 to 8, default 1), sharp rather than enlarged; the\n"
+    "            picture is as large as the controls reach, within the lesson\n"
+    "            page; its format follows the extension of PAGE (.png, .jpg,\n"
+    "            .bmp, ...); exit status 0 written, 1 not written or a circuit\n"
+    "            could not be analysed, 2 the lesson cannot be read\n";
 
 namespace {
 
@@ -38,6 +40,9 @@ namespace {
 constexpr int kRunSeconds = 2;
 constexpr int kArrowTicks = 1;
 constexpr int kFanTicks = 3;
+// The largest picture drawn: the biggest page at a generous ratio, about a
+// gigabyte of memory.
+constexpr double kMaxPixels = 256.0 * 1024 * 1024;
 
 struct RenderOptions {
     std::string path;
@@ -116,7 +121,11 @@ int Render(const std::vector<std::string>& args, const GlobalOptions& global) {
     RenderOptions options;
     options.screen = global.screen;
     if (!ParseRenderArgs(args, options)) {
-        return 2;
+        return kExitUnusable;
+    }
+    const std::optional<QByteArray> format = PictureFormatFor("render", options.output);
+    if (!format || OutputIsInput("render", options.path, options.output)) {
+        return kExitUnusable;
     }
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
         std::fprintf(stderr, "odctool: render needs the tool to run as a widgets application\n");
@@ -124,7 +133,7 @@ int Render(const std::vector<std::string>& args, const GlobalOptions& global) {
     }
     auto lesson = OpenLesson(options.path, options.screen);
     if (!lesson) {
-        return 2;
+        return kExitUnusable;
     }
     CVL32EDoc& doc = *lesson->doc;
 
@@ -156,14 +165,19 @@ int Render(const std::vector<std::string>& args, const GlobalOptions& global) {
             page.FanTick();
         }
     }
-    const QImage image = page.Render(options.scale);
-    QImageWriter writer(QString::fromStdString(options.output), "png");
-    if (!writer.write(image)) {
-        std::fprintf(stderr, "odctool: cannot write %s: %s\n", options.output.c_str(),
-                     writer.errorString().toStdString().c_str());
-        return 2;
+    const QSizeF pixels = QSizeF(page.size()) * options.scale;
+    if (pixels.width() * pixels.height() > kMaxPixels) {
+        std::fprintf(stderr,
+                     "odctool: cannot write %s: a picture of %.0f x %.0f pixels is too large "
+                     "(take a smaller --scale)\n",
+                     options.output.c_str(), pixels.width(), pixels.height());
+        return kExitFailed;
     }
-    return solved ? 0 : 1;
+    const QImage image = page.Render(options.scale);
+    if (!WritePicture(options.output, image, *format)) {
+        return kExitFailed;
+    }
+    return solved ? kExitOk : kExitFailed;
 }
 
 } // namespace

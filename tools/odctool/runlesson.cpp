@@ -18,9 +18,12 @@
 
 #include <QString>
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 
 namespace odctool {
 
@@ -28,7 +31,8 @@ const char* const kRunUsage =
     "  run LESSON [--json] [--screen WxH]\n"
     "            start every circuit of the lesson that is not bare, in page order,\n"
     "            and print the analysis report and each component's model, name,\n"
-    "            voltage, current and state; --json prints one JSON document; the\n"
+    "            voltage and current (four digits, with their unit) and state;\n"
+    "            --json prints one JSON document with the exact values; the\n"
     "            screen defaults to the lesson's design size; exit status 0 all\n"
     "            solved, 1 a circuit could not be analysed, 2 the file is unreadable;\n"
     "            LESSON is a lesson file (.odc) or its JSON text form (.json)\n";
@@ -127,6 +131,38 @@ std::string ModelCaption(uint32_t modelId) {
     MExGetButtonString(index, caption);
     caption[sizeof caption - 1] = '\0';
     return Utf8(caption);
+}
+
+// A reading as a teacher writes it: four significant digits, the unit with
+// its prefix ("12.35 mA", "4.5 V"); what the solver leaves below a nano is
+// no reading at all ("0 V").
+std::string Reading(double value, const char* unit) {
+    if (!std::isfinite(value)) {
+        return std::string("? ") + unit;
+    }
+    struct Prefix {
+        double factor;
+        const char* name;
+    };
+    static constexpr Prefix kPrefixes[] = {{1e6, "M"},  {1e3, "k"},       {1.0, ""},
+                                           {1e-3, "m"}, {1e-6, "\u00B5"}, {1e-9, "n"}};
+    const double size = std::fabs(value);
+    if (size < 1e-9) {
+        return std::string("0 ") + unit;
+    }
+    const Prefix* chosen = &kPrefixes[std::size(kPrefixes) - 1];
+    for (const Prefix& p : kPrefixes) {
+        // Rounded to four digits first, so that 999.96 mA reads 1 A.
+        char rounded[32];
+        std::snprintf(rounded, sizeof rounded, "%.4g", size / p.factor);
+        if (std::strtod(rounded, nullptr) >= 1.0) {
+            chosen = &p;
+            break;
+        }
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, "%.4g %s%s", value / chosen->factor, chosen->name, unit);
+    return text;
 }
 
 struct Options {
@@ -267,15 +303,26 @@ int RunLesson(const std::vector<std::string>& args, std::optional<ScreenSize> sc
         for (const CircuitResult& r : results) {
             std::printf("\ncircuit %s: %s\n", r.name.c_str(),
                         r.solved ? "solved" : "cannot be analysed");
-            std::printf("report:\n");
+            // Lines of the report that say something (the analysis leaves
+            // empty ones between its paragraphs).
+            std::vector<std::string> report;
             for (const std::string& line : r.report) {
-                std::printf("  %s\n", line.c_str());
+                if (line.find_first_not_of(" \t") != std::string::npos) {
+                    report.push_back(line);
+                }
+            }
+            if (!report.empty()) {
+                std::printf("report:\n");
+                for (const std::string& line : report) {
+                    std::printf("  %s\n", line.c_str());
+                }
             }
             std::printf("components:\n");
             for (const ComponentResult& p : r.components) {
-                std::printf("  %u %s %s V=%.12g%+.12gi I=%.12g%+.12gi%s%s\n", p.modelId,
-                            p.model.c_str(), p.name.c_str(), p.voltage.re, p.voltage.im,
-                            p.current.re, p.current.im, p.state.empty() ? "" : " ",
+                // Direct currents: the imaginary parts are the solver's noise.
+                std::printf("  %u %s %s V=%s I=%s%s%s\n", p.modelId, p.model.c_str(),
+                            p.name.c_str(), Reading(p.voltage.re, "V").c_str(),
+                            Reading(p.current.re, "A").c_str(), p.state.empty() ? "" : " ",
                             p.state.c_str());
             }
         }

@@ -14,7 +14,10 @@
 
 #include <QString>
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <utility>
 
 namespace odctool {
 
@@ -26,8 +29,10 @@ const char* const kTableUsage =
     "  table LESSON TABLE [--csv] [--screen WxH]\n"
     "            start the circuit the table control TABLE reads and print the table\n"
     "            as it fills: its title, header and rows; --csv prints the rows as\n"
-    "            CSV with the numbers in the table's units; exit status 1 when the\n"
-    "            circuit cannot be analysed, 2 for a bad file or table name\n";
+    "            CSV for a spreadsheet: numbers only in the current, voltage and\n"
+    "            power columns (the unit is in their header), the data column as\n"
+    "            a number and its unit; exit status 1 when the circuit cannot be\n"
+    "            analysed, 2 for a bad file or table name\n";
 
 const char* const kSweepUsage =
     "  sweep LESSON GRAPH [--csv]\n"
@@ -116,6 +121,38 @@ std::string Number(double v) {
     return buffer;
 }
 
+// A number of a table column in CSV: nine digits, and what the solver
+// leaves below a nano of the base unit (`perBase` column units make one)
+// as 0.
+std::string ColumnNumber(double v, double perBase) {
+    if (std::fabs(v) < 1e-9 * perBase) {
+        return "0";
+    }
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.9g", v);
+    return buffer;
+}
+
+double PerBase(const std::string& unit) {
+    return !unit.empty() && unit[0] == 'm' ? 1000.0 : 1.0;
+}
+
+// A meter's or component's data text ("4.50 V", "45.00mA", "100.00 Ohm")
+// as its number and its unit; a text without a number is all unit.
+std::pair<std::string, std::string> SplitReading(std::string text) {
+    text.erase(0, text.find_first_not_of(' '));
+    text.erase(text.find_last_not_of(' ') + 1);
+    const char* begin = text.c_str();
+    char* end = nullptr;
+    std::strtod(begin, &end);
+    if (end == begin) {
+        return {std::string(), text};
+    }
+    std::string unit(end);
+    unit.erase(0, unit.find_first_not_of(' '));
+    return {text.substr(0, static_cast<size_t>(end - begin)), unit};
+}
+
 // What the table font shows: the separator as a thin line, 0x9C as infinity.
 std::string Shown(const std::string& bytes) {
     return voltaria::platform::DecodeForComponentFont(bytes).toStdString();
@@ -164,6 +201,9 @@ int Table(const std::vector<std::string>& args, const GlobalOptions& global) {
                 continue;
             }
             line += "," + Csv(Utf8(fill.headers[c]));
+            if (c == voltaria::lesson::kColumnData) {
+                line += "," + Csv(Utf8(fill.headers[c]) + " (unit\xC3\xA0)");
+            }
             if (c == voltaria::lesson::kColumnPower) {
                 line += "," + Csv(Utf8(fill.headers[c]) + " 2");
             }
@@ -172,21 +212,26 @@ int Table(const std::vector<std::string>& args, const GlobalOptions& global) {
         for (const auto& row : fill.rows) {
             line = Csv(Utf8(row.name));
             if (fill.kept[voltaria::lesson::kColumnData]) {
-                // A number in CSV carries no padding.
-                std::string data = Shown(row.texts[voltaria::lesson::kColumnData]);
-                data.erase(0, data.find_first_not_of(' '));
-                data.erase(data.find_last_not_of(' ') + 1);
-                line += "," + Csv(data);
+                const auto [value, unit] =
+                    SplitReading(Shown(row.texts[voltaria::lesson::kColumnData]));
+                line += "," + Csv(value) + "," + Csv(unit);
             }
+            const double currentUnit = PerBase(table->currentUnit);
+            const double voltageUnit = PerBase(table->voltageUnit);
+            const double powerUnit = PerBase(table->powerUnit);
             if (fill.kept[voltaria::lesson::kColumnCurrent]) {
-                line += "," + (row.current ? Number(*row.current) : std::string());
+                line +=
+                    "," + (row.current ? ColumnNumber(*row.current, currentUnit) : std::string());
             }
             if (fill.kept[voltaria::lesson::kColumnVoltage]) {
-                line += "," + (row.voltage ? Number(*row.voltage) : std::string());
+                line +=
+                    "," + (row.voltage ? ColumnNumber(*row.voltage, voltageUnit) : std::string());
             }
             if (fill.kept[voltaria::lesson::kColumnPower]) {
-                line += "," + (row.power.empty() ? std::string() : Number(row.power[0]));
-                line += "," + (row.power.size() > 1 ? Number(row.power[1]) : std::string());
+                line += "," +
+                        (row.power.empty() ? std::string() : ColumnNumber(row.power[0], powerUnit));
+                line += "," + (row.power.size() > 1 ? ColumnNumber(row.power[1], powerUnit)
+                                                    : std::string());
             }
             std::printf("%s\n", line.c_str());
         }

@@ -1,6 +1,7 @@
 #include "voltaria/lesson/btnctl.h"
 
 #include "binio.h"
+#include "voltaria/lesson/lessonlimits.h"
 #include "voltaria/lesson/vl32edoc.h"
 
 VOLT_IMPLEMENT_DYNAMIC(COUT_VW_BtnCtl, COUT_VW_Control)
@@ -65,6 +66,9 @@ qint64 COUT_VW_BtnCtl::ReadDataBlock(const Input& in, QIODevice&, qint64 offset)
     in.Need(offset, kBlockHeader, "button block");
     const uint32_t length = in.U32(offset, "caption length");
     std::memcpy(&font, in.At(offset + 4, sizeof font, "button font"), sizeof font);
+    if (const std::string problem = voltaria::lesson::FontProblem(font); !problem.empty()) {
+        throw FormatError("button \"" + Name() + "\": " + problem);
+    }
     caption = in.FreeText(offset + kBlockHeader, length, "button caption");
     const qint64 commandAt = offset + kBlockHeader + static_cast<qint64>(length);
     const int32_t code = in.I32(commandAt, "button command");

@@ -2,6 +2,7 @@
 
 #include "binio.h"
 #include "voltaria/circuit/globalids.h"
+#include "voltaria/lesson/lessonlimits.h"
 #include "voltaria/lesson/lessonstrings.h"
 #include "voltaria/lesson/vl32edoc.h"
 #include "voltaria/platform/messages.h"
@@ -100,6 +101,10 @@ qint64 COUT_VW_CrcCtl::ReadDataBlock(const Input& in, QIODevice& file, qint64 of
     presentation = in.I32(offset + 10, "presentation");
     network->anlz.accumulatedTime = in.I32(offset + 14, "running time");
     network->anlz.timeStep = in.F64(offset + 18, "clock calibration");
+    if (const std::string problem = voltaria::lesson::ClockProblem(network->anlz.timeStep);
+        !problem.empty()) {
+        throw FormatError("circuit \"" + Name() + "\": " + problem);
+    }
     presentationChangeable = in.I32(offset + 26, "presentation setting");
     stopwatchShown = in.I32(offset + 30, "stopwatch");
     locked = in.I32(offset + 34, "lock");

@@ -2,6 +2,7 @@
 
 #include "binio.h"
 #include "voltaria/lesson/crcctl.h"
+#include "voltaria/lesson/lessonlimits.h"
 #include "voltaria/lesson/vl32edoc.h"
 
 VOLT_IMPLEMENT_DYNAMIC(COUT_VW_TblCtl, COUT_VW_Control)
@@ -77,6 +78,13 @@ qint64 COUT_VW_TblCtl::ReadDataBlock(const Input& in, QIODevice&, qint64 offset)
     powerUnit = in.Text(offset + 128, kShortField, "table power unit");
     powerFormat = in.Text(offset + 143, kShortField, "table power format");
     const int32_t rowCount = in.I32(offset + 158, "table row count");
+    for (const std::string& problem :
+         {voltaria::lesson::TableWidthProblem("the column gap", columnGap),
+          voltaria::lesson::TableWidthProblem("the data column width", dataMinWidth)}) {
+        if (!problem.empty()) {
+            throw FormatError("table \"" + Name() + "\": " + problem);
+        }
+    }
 
     source = nullptr;
     rows.clear();

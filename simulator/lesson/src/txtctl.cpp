@@ -1,6 +1,7 @@
 #include "voltaria/lesson/txtctl.h"
 
 #include "binio.h"
+#include "voltaria/lesson/lessonlimits.h"
 #include "voltaria/lesson/vl32edoc.h"
 
 VOLT_IMPLEMENT_DYNAMIC(COUT_VW_TxtCtl, COUT_VW_Control)
@@ -46,6 +47,12 @@ qint64 COUT_VW_TxtCtl::ReadDataBlock(const Input& in, QIODevice&, qint64 offset)
     frameWidth = in.I32(offset + 16, "frame width");
     layoutFlags = in.I32(offset + 20, "text layout");
     std::memcpy(&font, in.At(offset + 24, sizeof font, "text font"), sizeof font);
+    for (const std::string& problem :
+         {voltaria::lesson::FrameWidthProblem(frameWidth), voltaria::lesson::FontProblem(font)}) {
+        if (!problem.empty()) {
+            throw FormatError("text \"" + Name() + "\": " + problem);
+        }
+    }
     further1 = in.I32(offset + 84, "text setting");
     further2 = in.I32(offset + 88, "text setting");
     text = in.FreeText(offset + kBlockHeader, length, "text");
@@ -55,5 +62,6 @@ qint64 COUT_VW_TxtCtl::ReadDataBlock(const Input& in, QIODevice&, qint64 offset)
 void COUT_VW_TxtCtl::Rescale(int newWidth, int newHeight) {
     const int from = doc ? doc->design.width : newWidth;
     COUT_VW_Control::Rescale(newWidth, newHeight);
-    font.height = voltaria::lesson::ScaleCoordinate(font.height, from, newWidth);
+    font.height = voltaria::lesson::ClampFontSize(
+        voltaria::lesson::ScaleCoordinate(font.height, from, newWidth));
 }

@@ -6,9 +6,11 @@
 #include "voltaria/lesson/btnctl.h"
 #include "voltaria/lesson/crcctl.h"
 #include "voltaria/lesson/grphctl.h"
+#include "voltaria/lesson/lessonlimits.h"
 #include "voltaria/lesson/lessonstrings.h"
 #include "voltaria/lesson/tblctl.h"
 #include "voltaria/lesson/txtctl.h"
+#include "voltaria/platform/atomicfile.h"
 #include "voltaria/platform/messages.h"
 #include "voltaria/platform/tempfiles.h"
 
@@ -88,21 +90,6 @@ std::unique_ptr<COUT_VW_Control> ProfileFromRecord(const ControlRecord& record, 
     default:
         return nullptr;
     }
-}
-
-bool WriteAll(int fd, const char* data, size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
 }
 
 } // namespace
@@ -195,8 +182,10 @@ void CVL32EDoc::Clear() {
 }
 
 ScreenSize CVL32EDoc::NormaliseDesign(int width, int height) {
+    // A screen class keeps an unusual stored height, but never one beyond
+    // its width: pages and pictures are sized from it.
     if (width == 640 || width == 800 || width == 1024) {
-        return ScreenSize{width, height};
+        return ScreenSize{width, height >= 1 && height <= width ? height : width * 3 / 4};
     }
     if (width >= 750 && width < 950) {
         return voltaria::platform::kScreen800;
@@ -246,32 +235,79 @@ ReadStatus CVL32EDoc::Refuse(ReadStatus status, const std::string& reason) {
     return status;
 }
 
+namespace {
+
+// The bytes of a lesson file: a regular file, read up to the size limit and
+// no further. Opened without waiting, so that a pipe or a device given as a
+// lesson is refused rather than waited on. Empty optional with the reason
+// and whether the file was too large.
+std::optional<QByteArray> ReadLessonBytes(const std::filesystem::path& file, qint64 limit,
+                                          std::string& reason, bool& tooLarge) {
+    tooLarge = false;
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        reason = std::strerror(errno);
+        return std::nullopt;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        reason = S_ISDIR(info.st_mode) ? "it is a folder, not a lesson file"
+                                       : "it is not a regular file";
+        ::close(fd);
+        return std::nullopt;
+    }
+    if (info.st_size > limit) {
+        tooLarge = true;
+        ::close(fd);
+        return std::nullopt;
+    }
+    QByteArray bytes;
+    char chunk[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            reason = std::strerror(errno);
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0) {
+            break;
+        }
+        // A file that grows while it is read stops at the limit.
+        if (bytes.size() + n > limit) {
+            tooLarge = true;
+            ::close(fd);
+            return std::nullopt;
+        }
+        bytes.append(chunk, n);
+    }
+    ::close(fd);
+    return bytes;
+}
+
+} // namespace
+
 ReadStatus CVL32EDoc::ReadFile(const std::filesystem::path& file) {
-    QFile device(QString::fromStdString(file.string()));
-    if (!device.open(QIODevice::ReadOnly)) {
+    std::string reason;
+    bool tooLarge = false;
+    const std::optional<QByteArray> bytes = ReadLessonBytes(file, kMaxFileSize, reason, tooLarge);
+    if (!bytes) {
         app.StampTeacherBlock(800);
         ClearUndo();
         Clear();
         readingPath_ = file;
-        const ReadStatus status = Refuse(ReadStatus::CannotOpen, device.errorString().toStdString());
+        const ReadStatus status =
+            tooLarge ? Refuse(ReadStatus::Damaged, "the file is too large for a lesson")
+                     : Refuse(ReadStatus::CannotOpen, reason);
         if (shell) {
             shell->DocumentRead(false);
         }
         return status;
     }
-    if (device.size() > kMaxFileSize) {
-        app.StampTeacherBlock(800);
-        ClearUndo();
-        Clear();
-        readingPath_ = file;
-        const ReadStatus status = Refuse(ReadStatus::Damaged, "the file is too large for a lesson");
-        if (shell) {
-            shell->DocumentRead(false);
-        }
-        return status;
-    }
-    const QByteArray bytes = device.readAll();
-    return ReadBytes(bytes, file, true);
+    return ReadBytes(*bytes, file, true);
 }
 
 ReadStatus CVL32EDoc::ReadBytes(const QByteArray& bytes, const std::filesystem::path& file,
@@ -305,6 +341,8 @@ ReadStatus CVL32EDoc::ReadBytes(const QByteArray& bytes, const std::filesystem::
         return status;
     }
     if (asLesson) {
+        // What an interrupted save of this lesson left beside it goes now.
+        voltaria::platform::RemoveAtomicLeftovers(voltaria::platform::ResolveWriteTarget(file));
         path = file;
         title = file.stem().string();
         app.AppendHistory(file);
@@ -361,6 +399,10 @@ ReadStatus CVL32EDoc::ParseBytes(const QByteArray& bytes) {
     if (recordCount < 0) {
         throw FormatError("the record count is negative");
     }
+    if (const std::string problem = voltaria::lesson::ControlCountProblem(recordCount);
+        !problem.empty()) {
+        throw FormatError(problem);
+    }
     if (recordCount > 0) {
         in.Need(recordOffset, static_cast<qint64>(recordCount) * kRecordSize, "control record table");
         QBuffer device;
@@ -378,6 +420,10 @@ ReadStatus CVL32EDoc::ParseBytes(const QByteArray& bytes) {
             record.dataSize = in.I32(at + 53, "data size");
             record.buttonStyle = in.I32(at + 57, "button style");
             record.buttonExStyle = in.I32(at + 61, "button style");
+            if (const std::string problem = voltaria::lesson::RectProblem(record.rect);
+                !problem.empty()) {
+                throw FormatError("control " + std::to_string(i + 1) + ": " + problem);
+            }
             std::unique_ptr<COUT_VW_Control> profile = ProfileFromRecord(record, this);
             if (!profile) {
                 throw FormatError("control " + std::to_string(i + 1) + " has the unknown kind " +
@@ -417,8 +463,14 @@ ReadStatus CVL32EDoc::ParseBytes(const QByteArray& bytes) {
     if (!(screen == design)) {
         controls.RescaleAll(screen.width, screen.height);
     }
-    // Laid out for this screen, every cell must still be on some page, so
-    // that the lesson can be written and read again.
+    // Laid out for this screen, every control and cell must still be on some
+    // page, so that the lesson can be written and read again.
+    for (COUT_VW_Control* control : controls.Controls()) {
+        if (const std::string problem = voltaria::lesson::RectProblem(control->rect);
+            !problem.empty()) {
+            throw FormatError("control \"" + control->Name() + "\" after rescaling: " + problem);
+        }
+    }
     for (COUT_VW_Control* control : controls.SolverControls()) {
         const auto* circuit = dynamic_cast<const COUT_VW_CrcCtl*>(control);
         if (circuit && !circuit->CellsInsideLimit()) {
@@ -553,61 +605,15 @@ std::optional<QByteArray> CVL32EDoc::WriteBytes() {
 }
 
 bool CVL32EDoc::WriteFile(const std::filesystem::path& target, std::string* error) {
-    const auto fail = [&](std::string reason) {
-        if (error) {
-            *error = std::move(reason);
-        }
-        return false;
-    };
     const std::optional<QByteArray> bytes = WriteBytes();
     if (!bytes) {
-        return fail("the lesson could not be written (no student view)");
+        if (error) {
+            *error = "the lesson could not be written (no student view)";
+        }
+        return false;
     }
-    const std::filesystem::path folder =
-        target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
-    std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkstemp(pattern.data());
-    if (fd < 0) {
-        return fail(std::string("cannot create a file in the folder: ") + std::strerror(errno));
-    }
-    const std::filesystem::path temp = pattern;
-    const auto abandon = [&](const char* what) {
-        const std::string reason = std::string(what) + ": " + std::strerror(errno);
-        ::close(fd);
-        std::error_code ignored;
-        std::filesystem::remove(temp, ignored);
-        return fail(reason);
-    };
-    // The new file keeps the permissions of the one it replaces.
-    struct stat old {};
-    const mode_t mode = ::stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
-    if (::fchmod(fd, mode) != 0) {
-        return abandon("cannot set the permissions");
-    }
-    if (!WriteAll(fd, bytes->constData(), static_cast<size_t>(bytes->size()))) {
-        return abandon("cannot write");
-    }
-    if (::fsync(fd) != 0) {
-        return abandon("cannot flush");
-    }
-    if (::close(fd) != 0) {
-        std::error_code ignored;
-        std::filesystem::remove(temp, ignored);
-        return fail(std::string("cannot close: ") + std::strerror(errno));
-    }
-    if (::rename(temp.c_str(), target.c_str()) != 0) {
-        const std::string reason = std::string("cannot replace the file: ") + std::strerror(errno);
-        std::error_code ignored;
-        std::filesystem::remove(temp, ignored);
-        return fail(reason);
-    }
-    // The rename itself reaches the disk with its folder.
-    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return true;
+    return voltaria::platform::WriteFileAtomically(
+        target, std::string_view(bytes->constData(), static_cast<size_t>(bytes->size())), error);
 }
 
 // Snapshots and undo

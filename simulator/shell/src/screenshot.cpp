@@ -1,10 +1,12 @@
 #include "voltaria/shell/screenshot.h"
 
 #include "voltaria/lesson/vl32edoc.h"
+#include "voltaria/platform/atomicfile.h"
 #include "voltaria/shell/mainframe.h"
 #include "voltaria/shell/vl32eapp.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFontMetrics>
@@ -15,6 +17,7 @@
 #include <QThread>
 
 #include <cstdio>
+#include <string>
 
 namespace voltaria::shell {
 
@@ -77,9 +80,14 @@ int TakeScreenshot(CVL32EApp& app, const QString& file, bool run) {
     }
     QImage image = frame->grab().toImage();
     PaintFloatingWindows(*frame, image);
-    if (image.isNull() || !image.save(file, "PNG")) {
-        std::fprintf(stderr, "voltstu: cannot write the picture %s\n",
-                     file.toLocal8Bit().constData());
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    std::string error = "the window could not be drawn";
+    if (image.isNull() || !buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG") ||
+        !voltaria::platform::WriteFileAtomically(
+            file.toStdString(), std::string_view(bytes.constData(), bytes.size()), &error)) {
+        std::fprintf(stderr, "voltstu: cannot write the picture %s: %s\n",
+                     file.toLocal8Bit().constData(), error.c_str());
         return 1;
     }
     return 0;

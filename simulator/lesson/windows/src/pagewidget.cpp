@@ -8,6 +8,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 namespace {
 
 // No main window around the page: the networks ask nothing of it.
@@ -32,12 +34,16 @@ CPageWidget::CPageWidget(CVL32EDoc& doc, CLessonApp& app, QSize minimum, QWidget
     setPalette(palette);
     setAutoFillBackground(true);
     windows_ = BuildControlWindows(doc, this, *this);
-    // As large as the controls reach, with a small margin.
+    // As large as the controls reach, with a small margin, but never beyond
+    // the lesson page: a control a damaged lesson places far out is cut off
+    // rather than asking for an enormous page.
+    const QRect page(0, 0, std::max(1, doc.PageWidth()), std::max(1, doc.PageHeight()));
     QRect reach(QPoint(0, 0), minimum.isValid() ? minimum : QSize(1, 1));
     for (const auto& window : windows_) {
         reach = reach.united(window->geometry().adjusted(0, 0, 10, 10));
     }
-    resize(reach.right() + 1, reach.bottom() + 1);
+    reach = reach.intersected(page.united(QRect(QPoint(0, 0), minimum)));
+    resize(std::max(1, reach.right() + 1), std::max(1, reach.bottom() + 1));
 }
 
 CPageWidget::~CPageWidget() {

@@ -18,7 +18,8 @@ class CPageWidget : public QWidget, public CPageHost {
     Q_OBJECT
 public:
     // Builds the windows of the document's controls; the page is as large as
-    // the controls reach (at least `minimum`), not the whole lesson page.
+    // the controls reach (at least `minimum`), not the whole lesson page, and
+    // never larger than the lesson page (or `minimum`).
     CPageWidget(CVL32EDoc& doc, CLessonApp& app, QSize minimum = QSize(),
                 QWidget* parent = nullptr);
     ~CPageWidget() override;
