@@ -27,6 +27,8 @@ public:
     explicit CLamp(const ModelInfo& info);
 
     void ResetData(CCompCellCore* cell) override;
+    int EditData(VRect cellRect, CCompCellCore* cell, char* labelBuffer,
+                 QWidget* window) override;
     int CheckData(CCompCellCore* cell) override;
     unsigned GetMdlDataSize() override;
     CCmplx GetCompValue(unsigned valueId, CCompCellCore* cell, _strAnlZ* anlz) override;
@@ -147,6 +149,8 @@ class CFuse : public Cmpmdl {
 public:
     using Cmpmdl::Cmpmdl;
     void ResetData(CCompCellCore* cell) override;
+    int EditData(VRect cellRect, CCompCellCore* cell, char* labelBuffer,
+                 QWidget* window) override;
     int CheckData(CCompCellCore* cell) override;
     unsigned GetMdlDataSize() override;
     CCmplx GetCompValue(unsigned valueId, CCompCellCore* cell, _strAnlZ* anlz) override;
@@ -179,6 +183,8 @@ public:
     using Cmpmdl::Cmpmdl;
     void ResetData(CCompCellCore* cell) override;
     void ResetIdeal(CCompCellCore* cell) override;
+    int EditData(VRect cellRect, CCompCellCore* cell, char* labelBuffer,
+                 QWidget* window) override;
     int RtBtnEditData(VRect cellRect, CCompCellCore* cell, char* labelBuffer,
                       QWidget* window) override;
     unsigned GetMdlDataSize() override;

@@ -65,6 +65,8 @@ class CResistor : public Cmpmdl {
 public:
     using Cmpmdl::Cmpmdl;
     void ResetData(CCompCellCore* cell) override;
+    int EditData(VRect cellRect, CCompCellCore* cell, char* labelBuffer,
+                 QWidget* window) override;
     int CheckData(CCompCellCore* cell) override;
     unsigned GetMdlDataSize() override;
     CCmplx GetCompValue(unsigned valueId, CCompCellCore* cell, _strAnlZ* anlz) override;
@@ -93,6 +95,8 @@ class CResistor_Var : public Cmpmdl {
 public:
     using Cmpmdl::Cmpmdl;
     void ResetData(CCompCellCore* cell) override;
+    int EditData(VRect cellRect, CCompCellCore* cell, char* labelBuffer,
+                 QWidget* window) override;
     int CheckData(CCompCellCore* cell) override;
     unsigned GetMdlDataSize() override;
     CCmplx GetCompValue(unsigned valueId, CCompCellCore* cell, _strAnlZ* anlz) override;
