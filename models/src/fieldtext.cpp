@@ -13,8 +13,12 @@
 namespace voltmdls {
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 std::string_view Trimmed(std::string_view text) {
     while (!text.empty() && IsBlank(text.front())) {
@@ -167,9 +171,13 @@ std::string WriteField(const FieldRule& rule, double stored, std::string_view un
     return FormatNumber(stored);
 }
 
-std::string FormatNumber(double value) { return Formatted(value, 15, false); }
+std::string FormatNumber(double value) {
+    return Formatted(value, 15, false);
+}
 
-std::string FormatShort(double value) { return Formatted(value, 4, true); }
+std::string FormatShort(double value) {
+    return Formatted(value, 4, true);
+}
 
 std::string EncodeNumberField(const QString& text) {
     std::string bytes;

@@ -27,8 +27,7 @@ public:
     explicit CLamp(const ModelInfo& info);
 
     void ResetData(CCompCellCore* cell) override;
-    int EditData(VRect cellRect, CCompCellCore* cell, char* labelBuffer,
-                 QWidget* window) override;
+    int EditData(VRect cellRect, CCompCellCore* cell, char* labelBuffer, QWidget* window) override;
     int CheckData(CCompCellCore* cell) override;
     unsigned GetMdlDataSize() override;
     CCmplx GetCompValue(unsigned valueId, CCompCellCore* cell, _strAnlZ* anlz) override;
@@ -149,8 +148,7 @@ class CFuse : public Cmpmdl {
 public:
     using Cmpmdl::Cmpmdl;
     void ResetData(CCompCellCore* cell) override;
-    int EditData(VRect cellRect, CCompCellCore* cell, char* labelBuffer,
-                 QWidget* window) override;
+    int EditData(VRect cellRect, CCompCellCore* cell, char* labelBuffer, QWidget* window) override;
     int CheckData(CCompCellCore* cell) override;
     unsigned GetMdlDataSize() override;
     CCmplx GetCompValue(unsigned valueId, CCompCellCore* cell, _strAnlZ* anlz) override;
@@ -183,8 +181,7 @@ public:
     using Cmpmdl::Cmpmdl;
     void ResetData(CCompCellCore* cell) override;
     void ResetIdeal(CCompCellCore* cell) override;
-    int EditData(VRect cellRect, CCompCellCore* cell, char* labelBuffer,
-                 QWidget* window) override;
+    int EditData(VRect cellRect, CCompCellCore* cell, char* labelBuffer, QWidget* window) override;
     int RtBtnEditData(VRect cellRect, CCompCellCore* cell, char* labelBuffer,
                       QWidget* window) override;
     unsigned GetMdlDataSize() override;

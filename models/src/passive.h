@@ -65,8 +65,7 @@ class CResistor : public Cmpmdl {
 public:
     using Cmpmdl::Cmpmdl;
     void ResetData(CCompCellCore* cell) override;
-    int EditData(VRect cellRect, CCompCellCore* cell, char* labelBuffer,
-                 QWidget* window) override;
+    int EditData(VRect cellRect, CCompCellCore* cell, char* labelBuffer, QWidget* window) override;
     int CheckData(CCompCellCore* cell) override;
     unsigned GetMdlDataSize() override;
     CCmplx GetCompValue(unsigned valueId, CCompCellCore* cell, _strAnlZ* anlz) override;
@@ -95,8 +94,7 @@ class CResistor_Var : public Cmpmdl {
 public:
     using Cmpmdl::Cmpmdl;
     void ResetData(CCompCellCore* cell) override;
-    int EditData(VRect cellRect, CCompCellCore* cell, char* labelBuffer,
-                 QWidget* window) override;
+    int EditData(VRect cellRect, CCompCellCore* cell, char* labelBuffer, QWidget* window) override;
     int CheckData(CCompCellCore* cell) override;
     unsigned GetMdlDataSize() override;
     CCmplx GetCompValue(unsigned valueId, CCompCellCore* cell, _strAnlZ* anlz) override;

@@ -22,8 +22,7 @@ public:
     using Cmpmdl::Cmpmdl;
     void ResetData(CCompCellCore* cell) override;
     void ResetIdeal(CCompCellCore* cell) override;
-    int EditData(VRect cellRect, CCompCellCore* cell, char* labelBuffer,
-                 QWidget* window) override;
+    int EditData(VRect cellRect, CCompCellCore* cell, char* labelBuffer, QWidget* window) override;
     int CheckData(CCompCellCore* cell) override;
     unsigned GetMdlDataSize() override;
     CCmplx GetCompValue(unsigned valueId, CCompCellCore* cell, _strAnlZ* anlz) override;
@@ -44,8 +43,7 @@ public:
     using Cmpmdl::Cmpmdl;
     void ResetData(CCompCellCore* cell) override;
     void ResetIdeal(CCompCellCore* cell) override;
-    int EditData(VRect cellRect, CCompCellCore* cell, char* labelBuffer,
-                 QWidget* window) override;
+    int EditData(VRect cellRect, CCompCellCore* cell, char* labelBuffer, QWidget* window) override;
     int CheckData(CCompCellCore* cell) override;
     unsigned GetMdlDataSize() override;
     CCmplx GetCompValue(unsigned valueId, CCompCellCore* cell, _strAnlZ* anlz) override;

@@ -35,7 +35,8 @@ FormButton* ValueForm::Button(int id) {
 }
 
 bool ValueForm::IsField(int id) const {
-    return std::any_of(fields.begin(), fields.end(), [id](const FormField& f) { return f.id == id; });
+    return std::any_of(fields.begin(), fields.end(),
+                       [id](const FormField& f) { return f.id == id; });
 }
 
 void ValueForm::Edited(int id, const std::string& text) {
@@ -160,8 +161,9 @@ bool ValueForm::Read(int id, FieldReading& out, FormVerdict& verdict) {
         return false;
     }
     if (f->written && !f->Editable()) {
-        out = FieldReading{FieldStatus::Ok, f->writtenValue, f->writtenUnit,
-                           ToBaseUnits(f->writtenValue, UnitFactor(f->rule.unitKind, f->writtenUnit))};
+        out = FieldReading{
+            FieldStatus::Ok, f->writtenValue, f->writtenUnit,
+            ToBaseUnits(f->writtenValue, UnitFactor(f->rule.unitKind, f->writtenUnit))};
         return true;
     }
     if (f->written && f->text == f->writtenText && f->unit == f->writtenUnit) {

@@ -29,11 +29,11 @@ inline constexpr int kIdIdeal = 1008;
 inline constexpr int kIdPreview = 5000;
 
 struct FormField {
-    int id = 0;            // control id of the edit
-    int captionId = 0;     // control id of its caption; 0 when it has none
-    std::string caption;   // Windows-1252
-    std::string subscript; // small letters after the caption (the diode's Rf, Vd)
-    int unitId = 0;        // control id of the unit choice; 0 for a fixed unit
+    int id = 0;                     // control id of the edit
+    int captionId = 0;              // control id of its caption; 0 when it has none
+    std::string caption;            // Windows-1252
+    std::string subscript;          // small letters after the caption (the diode's Rf, Vd)
+    int unitId = 0;                 // control id of the unit choice; 0 for a fixed unit
     std::vector<std::string> units; // the choices, in order
     std::string unit;               // chosen (or fixed) unit text
     FieldRule rule;
@@ -41,8 +41,8 @@ struct FormField {
     bool shown = true;
     bool enabled = true;
     bool readOnly = false;
-    bool limitFont = false;    // shows limit marks: the component font
-    bool captionShown = true;  // false where the frame's title names the field
+    bool limitFont = false;   // shows limit marks: the component font
+    bool captionShown = true; // false where the frame's title names the field
 
     // The value the form itself wrote last, kept exactly: while the text and
     // the unit are as written, it is read back instead of its rounded text.

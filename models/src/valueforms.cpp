@@ -27,17 +27,18 @@ const std::vector<std::string> kCapacityUnits{"Ah", "mAh"};
 constexpr double kLargest = std::numeric_limits<double>::max();
 
 // A value the form works out: never infinite or NaN.
-double Finite(double value) { return std::isfinite(value) ? value : kLargest; }
+double Finite(double value) {
+    return std::isfinite(value) ? value : kLargest;
+}
 
 const FieldRule kResistorRule{UnitKind::Resistance, kSmallestAccepted, kLargestResistance};
 const FieldRule kSourceRule{UnitKind::Prefixed, kSmallestAccepted, kLargestSourceValue};
 // Internal resistances: the current source's counts as infinite from the
 // high ideal limit on, the voltage source's as zero from the low one down.
-const FieldRule kCurrentSourceRinRule{UnitKind::Resistance, kIdealLow, kIdealHigh, 0.0,
-                                      kIdealHigh};
+const FieldRule kCurrentSourceRinRule{UnitKind::Resistance, kIdealLow, kIdealHigh, 0.0, kIdealHigh};
 const FieldRule kVoltageSourceRinRule{UnitKind::Resistance, kIdealLow, kIdealHigh, kIdealLow};
-const FieldRule kCapacityRule{UnitKind::Capacity, kSmallestAccepted, kIdealHigh, 0.0, kIdealHigh,
-                              "Ah"};
+const FieldRule kCapacityRule{
+    UnitKind::Capacity, kSmallestAccepted, kIdealHigh, 0.0, kIdealHigh, "Ah"};
 constexpr double kVoltmeterIdeal = 1e10;
 constexpr double kAmmeterIdeal = 1e-10;
 const FieldRule kVoltmeterRinRule{UnitKind::Resistance, kIdealLow, kVoltmeterIdeal, 0.0,
@@ -51,7 +52,9 @@ const FieldRule kLoadRule{UnitKind::Prefixed, kAboveZero, 1000.0};
 const FieldRule kLoadResistanceRule{UnitKind::Resistance, kAboveZero,
                                     std::nextafter(kIdealHigh, 0.0)};
 
-bool Has(uint32_t flags, uint32_t bit) { return (flags & bit) != 0; }
+bool Has(uint32_t flags, uint32_t bit) {
+    return (flags & bit) != 0;
+}
 
 template <class Block> Block Copy(CCompCellCore& cell) {
     Block b;
@@ -149,7 +152,8 @@ public:
         rin.captionShown = false;
         Show(rin, b.resistance, UnitField(b.resistanceUnit));
         changeRin_ = Has(Flags(), kFlagChangeRin);
-        ideal = FormCheck{"Generatore ideale", b.ideal == 1, Has(Flags(), kFlagShowRin), changeRin_};
+        ideal =
+            FormCheck{"Generatore ideale", b.ideal == 1, Has(Flags(), kFlagShowRin), changeRin_};
         Allow({1002}, ideal->shown, changeRin_ && !ideal->checked);
         sections = {{0, "", {1001}}, {5001, "Resistenza interna", {1002, kIdIdeal}}};
     }
@@ -215,8 +219,7 @@ public:
         const std::string_view capacityUnit = UnitField(b.capacityUnit);
         Show(AddField(1007, 1016, "Capacit\xE0 nominale", 1010, kCapacityUnits, kCapacityRule),
              b.capacity, capacityUnit);
-        FormField& residual =
-            AddField(1013, 1014, "Capacit\xE0 residua", 0, {}, kCapacityRule);
+        FormField& residual = AddField(1013, 1014, "Capacit\xE0 residua", 0, {}, kCapacityRule);
         residual.readOnly = true;
         residualBase_ = ToBaseUnits(b.charge, CapacityFactor(capacityUnit));
         residual.unit = std::string(capacityUnit);
@@ -295,8 +298,8 @@ protected:
             b.capacity = capacity.value;
             SetUnitField(b.capacityUnit, capacity.unit);
             const double factor = CapacityFactor(capacity.unit);
-            b.charge = residualBase_ >= kIdealHigh ? kIdealHigh
-                                                   : FromBaseUnits(residualBase_, factor);
+            b.charge =
+                residualBase_ >= kIdealHigh ? kIdealHigh : FromBaseUnits(residualBase_, factor);
         }
         b.voltage = e.value;
         SetUnitField(b.voltageUnit, e.unit);
@@ -321,9 +324,10 @@ private:
 
     void ShowResidual() {
         FormField& residual = *Field(1013);
-        residual.text = residualBase_ >= kIdealHigh
-                            ? InfinityText()
-                            : FormatShort(FromBaseUnits(residualBase_, CapacityFactor(residual.unit)));
+        residual.text =
+            residualBase_ >= kIdealHigh
+                ? InfinityText()
+                : FormatShort(FromBaseUnits(residualBase_, CapacityFactor(residual.unit)));
     }
 
     bool battery_;
@@ -568,8 +572,8 @@ public:
         const uint32_t flags = Flags();
         Allow({1001}, Has(flags, kFlagShowRange), Has(flags, kFlagChangeRange));
         changeRin_ = Has(flags, kFlagChangeMeterRin);
-        ideal = FormCheck{"Strumento di misura ideale", b.ideal == 1,
-                          Has(flags, kFlagShowMeterRin), changeRin_};
+        ideal = FormCheck{"Strumento di misura ideale", b.ideal == 1, Has(flags, kFlagShowMeterRin),
+                          changeRin_};
         Allow({1002}, ideal->shown, changeRin_ && !ideal->checked);
         sections = {{0, "", {1001, 1002, kIdIdeal}}};
     }

@@ -29,8 +29,8 @@ int main(int argc, char** argv) {
     voltaria::platform::SetLogicalScreenSize(voltaria::platform::kScreen800);
     const QString folder = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(folder);
-    for (unsigned id : {602u, 603u, 606u, 607u, 627u, 616u, 622u, 624u, 625u, 626u, 686u, 687u,
-                        621u}) {
+    for (unsigned id :
+         {602u, 603u, 606u, 607u, 627u, 616u, 622u, 624u, 625u, 626u, 686u, 687u, 621u}) {
         const int index = MExGetModelIDX(id);
         std::vector<unsigned char> block(MExGetMdlDataSize(index));
         CCompCellCore cell;
@@ -54,9 +54,8 @@ int main(int argc, char** argv) {
             }
         }
         QApplication::processEvents();
-        const QString name = QStringLiteral("%1/dialog-%2-%3.png")
-                                 .arg(folder, dialog.objectName())
-                                 .arg(id);
+        const QString name =
+            QStringLiteral("%1/dialog-%2-%3.png").arg(folder, dialog.objectName()).arg(id);
         if (!dialog.grab().save(name)) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(name));
             return 1;

@@ -49,9 +49,7 @@ public:
         QApplication::processEvents();
     }
 
-    template <class W> W* Find(int id) const {
-        return dialog->findChild<W*>(QString::number(id));
-    }
+    template <class W> W* Find(int id) const { return dialog->findChild<W*>(QString::number(id)); }
     QLineEdit* Edit(int id) const { return Find<QLineEdit>(id); }
     void Type(int id, const QString& text) const {
         QLineEdit* edit = Edit(id);
@@ -83,11 +81,16 @@ TEST_F(ValueDialog, EveryDialogHasItsTitleAndControlIds) {
         {602, "602", "Resistore", {1001, 1003}},
         {603, "603", "Resistenza variabile", {1001, 1002, 1006, 1003}},
         {606, "606", "Generatore di corrente ", {1001, 1003, 5001, 1002, 1004, 1008}},
-        {607, "607", "Generatore CC",
+        {607,
+         "607",
+         "Generatore CC",
          {1001, 1003, 1008, 1015, 1002, 1004, 1016, 1007, 1010, 1014, 1013, 1017}},
         {627, "688", "Alimentatore", {1001, 1003, 1015, 1002, 1004, 1008}},
         {616, "616", "Diodo", {1008, 1001, 1002}},
-        {622, "622", "Lampadina", {1001, 1003, 1020, 1002, 1004, 1021, 1006, 1009, 1022, 1007, 1012}},
+        {622,
+         "622",
+         "Lampadina",
+         {1001, 1003, 1020, 1002, 1004, 1021, 1006, 1009, 1022, 1007, 1012}},
         {624, "624", "Campanello", {1001, 1020, 1021, 1022}},
         {625, "625", "Ventilatore", {1001, 1020, 1021, 1022}},
         {626, "626", "Fusibile", {1001, 1003}},
@@ -153,8 +156,8 @@ TEST_F(ValueDialog, HiddenRowsTakeNoRoom) {
 }
 
 TEST_F(ValueDialog, CancelLeavesTheCellByteIdentical) {
-    for (unsigned model : {602u, 603u, 606u, 607u, 627u, 616u, 622u, 624u, 625u, 626u, 686u,
-                           687u, 621u}) {
+    for (unsigned model :
+         {602u, 603u, 606u, 607u, 627u, 616u, 622u, 624u, 625u, 626u, 686u, 687u, 621u}) {
         SCOPED_TRACE(model);
         Opened d(model);
         const std::vector<unsigned char> before = d.cell.block;
@@ -288,7 +291,8 @@ TEST_F(ValueDialog, EditDataOpensTheModalDialogAndAnswersOkOrCancel) {
     EXPECT_EQ(seen, "602");
     EXPECT_EQ(r.As<ResistorData>().resistance, 220.0);
 
-    QTimer::singleShot(0, [] { QApplication::activeModalWidget()->findChild<QPushButton*>("2")->click(); });
+    QTimer::singleShot(
+        0, [] { QApplication::activeModalWidget()->findChild<QPushButton*>("2")->click(); });
     EXPECT_EQ(MExEditData(r.Index(), VRect{10, 10, 50, 30}, &r.cell, label, nullptr), 2);
 
     // A switch whose label may not be changed opens nothing and cancels.

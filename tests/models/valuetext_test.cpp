@@ -29,12 +29,13 @@ const std::string kMark(1, '\x9C');
 // ---- number fields ----
 
 // A cell whose rows are all shown and may all be changed.
-void AllowEverything(ModelCell& c) { c.cell.draw.flags = 0xFFFFFFFF; }
+void AllowEverything(ModelCell& c) {
+    c.cell.draw.flags = 0xFFFFFFFF;
+}
 
 std::unique_ptr<ValueForm> FormOf(ModelCell& c) {
     return MakeValueForm(Registry::Instance().At(c.Index()), c.cell, "X");
 }
-
 
 struct NumberCase {
     const char* text;
@@ -43,14 +44,13 @@ struct NumberCase {
 
 TEST(ValueText, ReadsOnlyPlainDecimalNumbers) {
     const NumberCase cases[] = {
-        {"4.7", 4.7},       {" \t4.7 \t", 4.7}, {"1e3", 1000.0},  {"1.5E-2", 0.015},
-        {"0", 0.0},         {"00", 0.0},        {"0.0", 0.0},     {"0e5", 0.0},
-        {"1.", 1.0},        {".5", 0.5},        {".0", {}},       {"-1", {}},
-        {"-0", {}},         {"+5", {}},         {"nan", {}},      {"inf", {}},
-        {"infinity", {}},   {"1e400", {}},      {"1e-400", {}},   {"0x1p3", {}},
-        {"1,5", {}},        {"1.5.2", {}},      {"12abc", {}},    {"12 V", {}},
-        {"", {}},           {"   ", {}},        {"\t", {}},       {"1e", {}},
-        {"e5", {}},         {"1 2", {}},        {".", {}},        {"\x9C", {}},
+        {"4.7", 4.7}, {" \t4.7 \t", 4.7}, {"1e3", 1000.0}, {"1.5E-2", 0.015}, {"0", 0.0},
+        {"00", 0.0},  {"0.0", 0.0},       {"0e5", 0.0},    {"1.", 1.0},       {".5", 0.5},
+        {".0", {}},   {"-1", {}},         {"-0", {}},      {"+5", {}},        {"nan", {}},
+        {"inf", {}},  {"infinity", {}},   {"1e400", {}},   {"1e-400", {}},    {"0x1p3", {}},
+        {"1,5", {}},  {"1.5.2", {}},      {"12abc", {}},   {"12 V", {}},      {"", {}},
+        {"   ", {}},  {"\t", {}},         {"1e", {}},      {"e5", {}},        {"1 2", {}},
+        {".", {}},    {"\x9C", {}},
     };
     for (const NumberCase& c : cases) {
         SCOPED_TRACE(c.text);
@@ -72,8 +72,7 @@ const FieldRule kResistance{UnitKind::Resistance, kSmallestAccepted, kLargestRes
 const FieldRule kSource{UnitKind::Prefixed, kSmallestAccepted, kLargestSourceValue};
 const FieldRule kCurrentRin{UnitKind::Resistance, kIdealLow, kIdealHigh, 0.0, kIdealHigh};
 const FieldRule kVoltageRin{UnitKind::Resistance, kIdealLow, kIdealHigh, kIdealLow};
-const FieldRule kCapacity{UnitKind::Capacity, kSmallestAccepted, kIdealHigh, 0.0, kIdealHigh,
-                          "Ah"};
+const FieldRule kCapacity{UnitKind::Capacity, kSmallestAccepted, kIdealHigh, 0.0, kIdealHigh, "Ah"};
 
 TEST(ValueText, FieldsAreReadInTheirUnitAgainstTheirLimits) {
     using S = FieldStatus;
@@ -145,7 +144,11 @@ TEST(ValueText, LabelsAreCheckedAndCut) {
         {"   ", LabelStatus::Blank},
         {"", LabelStatus::Blank},
         {"caff\xC3\xA8", LabelStatus::Ok, "caff\xE8"},
-        {"\xE2\x82\xAC" "5", LabelStatus::Ok, "\x80" "5"},
+        {"\xE2\x82\xAC"
+         "5",
+         LabelStatus::Ok,
+         "\x80"
+         "5"},
         {"ABCDEFGHIJKLMNOPQRSTUVWXYZ", LabelStatus::Ok, "ABCDEFGHIJKLMNOPQRSTU"},
     };
     for (const LabelCase& c : cases) {
@@ -158,13 +161,12 @@ TEST(ValueText, LabelsAreCheckedAndCut) {
 
 // ---- the forms: what OK accepts, refuses and stores ----
 
-
 struct FormCase {
     const char* name;
     unsigned model;
     int field;
     const char* text;
-    const char* unit; // null: as it is
+    const char* unit;              // null: as it is
     const char* message = nullptr; // first line of the refusal; null when accepted
     size_t offset = 0;             // of the double that the accepted value lands in
     double stored = 0.0;

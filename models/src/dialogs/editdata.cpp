@@ -21,14 +21,12 @@ int CResistor_Var::EditData(VRect cellRect, CCompCellCore* cell, char* labelBuff
     return RunValueDialog(*this, cellRect, cell, labelBuffer, window);
 }
 
-int CCurrent_DC::EditData(VRect cellRect, CCompCellCore* cell, char* labelBuffer,
-                          QWidget* window) {
+int CCurrent_DC::EditData(VRect cellRect, CCompCellCore* cell, char* labelBuffer, QWidget* window) {
     return RunValueDialog(*this, cellRect, cell, labelBuffer, window);
 }
 
 // The battery's dialog and, for the supplier, its own.
-int CVoltage_DC::EditData(VRect cellRect, CCompCellCore* cell, char* labelBuffer,
-                          QWidget* window) {
+int CVoltage_DC::EditData(VRect cellRect, CCompCellCore* cell, char* labelBuffer, QWidget* window) {
     return RunValueDialog(*this, cellRect, cell, labelBuffer, window);
 }
 

@@ -23,9 +23,13 @@ namespace {
 
 namespace vp = voltaria::platform;
 
-QString Text(const std::string& bytes) { return vp::DecodeCp1252(bytes); }
+QString Text(const std::string& bytes) {
+    return vp::DecodeCp1252(bytes);
+}
 
-QString Id(int id) { return QString::number(id); }
+QString Id(int id) {
+    return QString::number(id);
+}
 
 // The number fields' width: room for a value such as 1.23456789E-05.
 constexpr int kFieldChars = 14;
