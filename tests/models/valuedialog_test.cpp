@@ -303,6 +303,10 @@ TEST_F(ValueDialog, EditDataOpensTheModalDialogAndAnswersOkOrCancel) {
     EXPECT_EQ(MExEditData(sw.Index(), VRect{}, &sw.cell, label, nullptr), 2);
     QApplication::processEvents();
     EXPECT_FALSE(opened);
+    // A cell without its block cannot be edited.
+    ModelCell empty(602);
+    empty.cell.data = nullptr;
+    EXPECT_EQ(MExEditData(empty.Index(), VRect{}, &empty.cell, label, nullptr), 2);
     // Models without a dialog open nothing and answer OK.
     ModelCell wire(600);
     EXPECT_EQ(MExEditData(wire.Index(), VRect{}, &wire.cell, label, nullptr), 1);

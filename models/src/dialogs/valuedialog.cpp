@@ -322,7 +322,8 @@ void CValueDialog::reject() {
 
 int RunValueDialog(Cmpmdl& model, VRect cellRect, CCompCellCore* cell, char* labelBuffer,
                    QWidget* window) {
-    if (!cell) {
+    // A cell without its data block has nothing to edit.
+    if (!cell || (!cell->data && model.GetMdlDataSize() > 0)) {
         return 2;
     }
     std::unique_ptr<ValueForm> form = MakeValueForm(model, *cell, labelBuffer);
