@@ -274,7 +274,8 @@ void CValueDialog::UpdatePreview() {
     // The cell's present picture, turned upright, with 2 pixels around it.
     _str_DRAWCOMP upright = form_.Cell().draw;
     upright.orientation = 0;
-    const QImage* picture = form_.Model().GetBmp(&upright);
+    _strAnlZ idle; // no results: the picture of the cell's state at rest
+    const QImage* picture = form_.Model().GetBmpHandle(&upright, &idle);
     constexpr int kMargin = 2;
     preview_->setMargin(kMargin);
     if (picture && !picture->isNull()) {
