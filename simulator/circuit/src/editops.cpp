@@ -289,7 +289,10 @@ int CElnNetwork::TakeEditedCell(EditHost& host, CCompCell& cell, const CCompCell
     if (cell.data && edited.data && cell.modelId == edited.modelId) {
         std::memcpy(cell.data, edited.data, std::min(cell.DataSize(), edited.DataSize()));
     }
-    cell.draw.flags |= voltmdls::kFlagEdited;
+    // What the dialog shows of the part goes with its values; whether it is
+    // selected or has its viewer open stays the cell's own.
+    const uint32_t own = kFlagSelected | kFlagViewerOpen;
+    cell.draw.flags = (edited.draw.flags & ~own) | (cell.draw.flags & own) | voltmdls::kFlagEdited;
     host.MarkModified();
     int result = 1;
     if (edited.Name() != cell.Name()) {
@@ -354,7 +357,7 @@ int CElnNetwork::RemoveDuplicateWires() {
 
 void CElnNetwork::CopySelection(EditState& edit, const EditView& view, uint64_t lessonKey) {
     const std::vector<CCompCell*> selected = edit.Selection();
-    if (selected.empty()) {
+    if (selected.empty() || edit.SelectionNetwork() != this) {
         return;
     }
     edit.ClearClipboard();
