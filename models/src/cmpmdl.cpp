@@ -49,7 +49,8 @@ void Cmpmdl::ResetData(CCompCellCore* cell) {
 
 void Cmpmdl::ResetIdeal(CCompCellCore*) {}
 
-int Cmpmdl::EditData(VRect, CCompCellCore*, char*, QWidget*) { return 1; }
+// No value dialog opens yet: the edit is cancelled (2), and nothing changes.
+int Cmpmdl::EditData(VRect, CCompCellCore*, char*, QWidget*) { return 2; }
 
 int Cmpmdl::RtBtnEditData(VRect, CCompCellCore*, char*, QWidget*) { return 1; }
 

@@ -370,7 +370,7 @@ CCmplx CResistor_Var::GetCompValue(unsigned valueId, CCompCellCore* cell, _strAn
 
 void CResistor_Var::SetCompValue(unsigned valueId, CCmplx value, CCompCellCore* cell, _strAnlZ*) {
     VarResistorData* b = DataOf<VarResistorData>(cell);
-    if (!b || valueId != 5516) {
+    if (!b || valueId != kValSliderPosition) {
         return;
     }
     const StepGrid grid = GridOf(*b);

@@ -2104,4 +2104,17 @@ std::string PrettyJson(const Json& j) {
     return out + "\n";
 }
 
+// The authoring form's names and values, shared with the edit command.
+uint32_t AuthoringModel(const Json& value, const std::string& path) {
+    return ModelOf(value, path);
+}
+
+const char* AuthoringModelName(uint32_t id) {
+    return NameOfModel(id);
+}
+
+void AuthoringValues(CCompCell& cell, const Json& values, const std::string& path) {
+    ApplyValues(cell, values, path);
+}
+
 } // namespace odctool

@@ -12,9 +12,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 
+class CCompCell;
 class CVL32EDoc;
 class QByteArray;
 
@@ -51,5 +53,13 @@ void BuildLesson(const Json& lesson, CVL32EDoc& doc);
 // Parses JSON text; a syntax error throws JsonLessonError naming the line
 // and column.
 Json ParseJsonText(const std::string& text);
+
+// The authoring form's component names and values, for the edit command:
+// the model of a name ("resistor") or id, the name docs use for a model id,
+// and the named values of a component (`values` as a "values" object of the
+// authoring form) written into its data block. Both throw JsonLessonError.
+uint32_t AuthoringModel(const Json& value, const std::string& path);
+const char* AuthoringModelName(uint32_t id);
+void AuthoringValues(CCompCell& cell, const Json& values, const std::string& path);
 
 } // namespace odctool

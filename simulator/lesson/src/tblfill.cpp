@@ -14,11 +14,11 @@ namespace voltaria::lesson {
 
 namespace {
 
-constexpr uint32_t kCurrentSource = 606;
-constexpr uint32_t kVoltageSource = 607;
-constexpr uint32_t kSupplier = 627;
-constexpr uint32_t kVoltmeter = 686;
-constexpr uint32_t kAmmeter = 687;
+constexpr uint32_t kCurrentSource = voltmdls::kModelCurrentSource;
+constexpr uint32_t kVoltageSource = voltmdls::kModelBattery;
+constexpr uint32_t kSupplier = voltmdls::kModelSupplier;
+constexpr uint32_t kVoltmeter = voltmdls::kModelVoltmeter;
+constexpr uint32_t kAmmeter = voltmdls::kModelAmmeter;
 constexpr double kOverflow = 1e11;
 
 bool IsVoltageSource(uint32_t model) {

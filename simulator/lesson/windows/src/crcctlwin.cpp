@@ -26,18 +26,18 @@
 
 namespace {
 
-constexpr uint32_t kVarResistor = 603;
-constexpr uint32_t kPushButton = 623;
-constexpr uint32_t kBell = 624;
-constexpr uint32_t kFan = 625;
+constexpr uint32_t kVarResistor = voltmdls::kModelVarResistor;
+constexpr uint32_t kPushButton = voltmdls::kModelPushButton;
+constexpr uint32_t kBell = voltmdls::kModelBell;
+constexpr uint32_t kFan = voltmdls::kModelFan;
 // The cell offers the slider of a variable resistor.
-constexpr uint32_t kFlagSlider = 0x10000;
+constexpr uint32_t kFlagSlider = voltmdls::kFlagSlider;
 // Model parameter: the slider, increase and decrease rectangles.
-constexpr unsigned kPrmSliderRects = 10704;
+constexpr unsigned kPrmSliderRects = voltmdls::kPrmSliderRects;
 // The slider's value: the pointer position as x + i y.
-constexpr unsigned kValueSliderPosition = 5516;
-constexpr unsigned kValueEmf = 701;
-constexpr unsigned kValueSourceCurrent = 702;
+constexpr unsigned kValueSliderPosition = voltmdls::kValSliderPosition;
+constexpr unsigned kValueEmf = voltmdls::kValVoltage;
+constexpr unsigned kValueSourceCurrent = voltmdls::kValCurrent;
 // A current below this shows no direction arrow.
 constexpr double kArrowCurrent = 1e-6;
 

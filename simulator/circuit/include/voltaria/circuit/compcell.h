@@ -8,6 +8,7 @@
 #pragma once
 
 #include "voltaria/circuit/object.h"
+#include "voltmdls/ids.h"
 #include "voltmdls/records.h"
 
 #include <cstdint>
@@ -24,30 +25,28 @@ class QImage;
 class QPainter;
 class QWidget;
 
-// Model ids the simulator itself tells apart.
-inline constexpr uint32_t kModelShort = 600;
-inline constexpr uint32_t kModelGround = 601;
-inline constexpr uint32_t kModelResistor = 602;
-inline constexpr uint32_t kModelCurrentSource = 606;
-inline constexpr uint32_t kModelBattery = 607;
-inline constexpr uint32_t kModelDiode = 616;
-inline constexpr uint32_t kModelSwitch = 621;
-inline constexpr uint32_t kModelPseudoImpedance = 700;
-
-// One-port types (MExGetOnePortType).
-inline constexpr unsigned kPortImpedance = 700;
-inline constexpr unsigned kPortVoltageSource = 701;
-inline constexpr unsigned kPortCurrentSource = 702;
-inline constexpr unsigned kPortControlled = 703;
-inline constexpr unsigned kPortMeter = 704;
-inline constexpr unsigned kPortDiode = 705;
+// Model ids, one-port types and display flags the simulator itself tells
+// apart (named once, in the model library's header).
+using voltmdls::kModelBattery;
+using voltmdls::kModelCurrentSource;
+using voltmdls::kModelDiode;
+using voltmdls::kModelGround;
+using voltmdls::kModelPseudoImpedance;
+using voltmdls::kModelResistor;
+using voltmdls::kModelShort;
+using voltmdls::kModelSwitch;
+using voltmdls::kPortControlled;
+using voltmdls::kPortCurrentSource;
+using voltmdls::kPortDiode;
+using voltmdls::kPortImpedance;
+using voltmdls::kPortMeter;
+using voltmdls::kPortVoltageSource;
 
 // Property that every source, pseudo source, diode and pseudo diode has.
 inline constexpr unsigned kPropertySource = 1501;
 
-// Display flags the simulator sets itself.
-inline constexpr uint32_t kFlagViewerOpen = 0x40;
-inline constexpr uint32_t kFlagBatteryDischarge = 0x80000;
+using voltmdls::kFlagBatteryDischarge;
+using voltmdls::kFlagViewerOpen;
 
 // One quantity a component viewer lists.
 struct CContextEntry {

@@ -51,6 +51,10 @@ struct AnalysisIndex;
 class PointIndex;
 } // namespace detail
 
+class CEditHost;
+class CEditState;
+struct EditView;
+
 } // namespace voltaria::circuit
 class QFont;
 class QIODevice;
@@ -241,6 +245,47 @@ public:
     void RunGraphs(voltaria::circuit::GraphProvider* graphs, int32_t circuitId);
     // One sweep; the circuit's cells are expected normalised (RunGraphs).
     void RunGraphLoop(voltaria::circuit::GraphSweep& graph);
+
+    // Editing support (editops.cpp; the rules are in editrules.h). `edit` is
+    // the frame's editing state, `view` the circuit window, `host` the
+    // document. Placement answers 1 (may lie there) or 0.
+    using EditState = voltaria::circuit::CEditState;
+    using EditView = voltaria::circuit::EditView;
+    using EditHost = voltaria::circuit::CEditHost;
+    // A copy of the template (or of the frame's template cell), named from
+    // its model's label and appended; null when there is no template.
+    CCompCell* NewCellFromTemplate(const CCompCell* templ, const EditState& edit,
+                                   const EditView& view);
+    CCompCell* NewCellOfModel(uint32_t modelId);
+    int CheckShortPlace(int mode, CCompCell& wire, const EditView& view, const EditState& edit);
+    int CheckCellPlace(int mode, int componentMode, CCompCell& cell, const EditView& view,
+                       const EditState& edit);
+    // The new piece from p to the wire's old second end, or null when p is an
+    // end or off the wire.
+    CCompCell* SplitWire(const EditView& view, VPoint p, CCompCell& wire, const EditState& edit);
+    void RightButtonAction(EditHost& host, const EditState& edit, VRect rect);
+    // The value dialog of the current cell: 1 accepted, 0 cancelled or not
+    // allowed, -1 accepted with a name already in use (the values are kept,
+    // the name is not).
+    int EditCurrentCell(EditHost& host, EditState& edit, VRect rect);
+    // Takes the values and name of `edited` (a copy of `cell` that a dialog or
+    // a script changed) into the cell: 1, or -1 when another cell carries
+    // that name (message 9022; the values are taken, the name stays).
+    int TakeEditedCell(EditHost& host, CCompCell& cell, const CCompCell& edited);
+    int RemoveDuplicateWires();
+    void CopySelection(EditState& edit, const EditView& view, uint64_t lessonKey);
+    // 1 when the clipboard was pasted, 0 when it was refused.
+    int PasteCells(const EditView& view, EditHost& host, EditState& edit, int x, int y);
+    CCompCell* CellAtPoint(const EditState& edit, int x, int y, int scrollX, int scrollY);
+    VPoint TerminalAtPoint(EditState& edit, int x, int y, int scrollX, int scrollY);
+    int CursorAt(const EditState& edit, int x, int y);
+    void DeleteSelection(EditHost& host, EditState& edit, const EditView& view, int commandId);
+    // The first name, from `base`, that no cell of the circuit carries; the
+    // base is shortened where its number would pass the 21 characters a name
+    // may have. Empty when none can be found. `alsoTaken` lists names of
+    // cells about to join the circuit.
+    std::string FreeName(std::string_view base,
+                         const std::vector<std::string>* alsoTaken = nullptr) const;
 
     // Hands a title and, when given, a matrix with its element format to the
     // diagnostic trace (the environment variable VOLTARIA_TRACE: unset is

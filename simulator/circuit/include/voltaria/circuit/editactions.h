@@ -1,0 +1,59 @@
+// Whole editing steps, as a circuit window completes them when the mouse
+// button is released: place a component, move or turn one, draw a wire,
+// split a wire. Each records its undo point through the host, applies the
+// editing rules and marks the document modified. The window and the
+// command-line tool both call these.
+#pragma once
+
+#include "voltaria/circuit/editstate.h"
+
+#include <string_view>
+#include <vector>
+
+class CCompCell;
+class CElnNetwork;
+
+namespace voltaria::circuit {
+
+enum class EditOutcome {
+    Done,
+    Refused,  // nothing changed, no undo point recorded
+    TakeBack, // an undo point was recorded and the change must be undone
+              // (the caller posts Undo: the document is reloaded from it)
+};
+
+// Lays the tool's template out with its first terminal at `at` (CompSet 6),
+// in the template's orientation and the circuit's presentation, named as
+// the new cell will be (`name`, or the next free name of its model) so that
+// the placement verdict sees its label.
+void LayOutTemplateAt(CElnNetwork& net, CEditState& edit, const EditView& view, VPoint at,
+                      std::string_view name = {});
+
+// Places a new component from the template where it is laid out now: the
+// placement verdict decides (refused: nothing placed), a snapped point goes
+// onto its snap point, then the cell is joined and wired automatically. The
+// new cell gets the focus and the tool returns to wires. `placed` receives
+// the new cell.
+EditOutcome PlaceFromTemplate(CElnNetwork& net, CEditState& edit, const EditView& view,
+                              CEditHost& host, CCompCell** placed = nullptr);
+
+// Moves a component by (dx, dy), turned by a number of quarter turns about
+// the middle of its picture: the stubs at it go first, then the placement
+// verdict decides; a refused place is taken back.
+EditOutcome MoveComponent(CElnNetwork& net, CEditState& edit, const EditView& view,
+                          CEditHost& host, CCompCell& cell, int dx, int dy, int quarterTurns);
+
+// Draws wires from one point to another and wires their ends automatically;
+// a route that cannot be laid is taken back.
+EditOutcome DrawWire(CElnNetwork& net, CEditState& edit, const EditView& view, CEditHost& host,
+                     VPoint from, VPoint to);
+
+// Cuts a wire in two at a point (corrected onto the wire within the pick
+// tolerance); refused at an end or off the wire.
+EditOutcome SplitWireAt(CElnNetwork& net, CEditState& edit, const EditView& view, CEditHost& host,
+                        CCompCell& wire, VPoint p);
+
+// The bounds of every cell (the empty bounds when there is none).
+VRect CellBounds(const CElnNetwork& net);
+
+} // namespace voltaria::circuit
