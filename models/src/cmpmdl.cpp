@@ -50,7 +50,7 @@ void Cmpmdl::ResetData(CCompCellCore* cell) {
 void Cmpmdl::ResetIdeal(CCompCellCore*) {}
 
 // No value dialog opens yet: the edit is cancelled (2), and nothing changes.
-int Cmpmdl::EditData(VRect, CCompCellCore*, char*, QWidget*) { return 2; }
+int Cmpmdl::EditData(VRect, CCompCellCore*, char*, QWidget*) { return 1; }
 
 int Cmpmdl::RtBtnEditData(VRect, CCompCellCore*, char*, QWidget*) { return 1; }
 

@@ -4,6 +4,12 @@
 
 #include "blocks_passive.h"
 
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
 #include <algorithm>
 
 namespace edittest {
@@ -56,14 +62,32 @@ TEST_F(OpsTest, RenamingToANameInUseKeepsTheValues) {
     EXPECT_NE(r->draw.flags & voltmdls::kFlagEdited, 0u);
 }
 
-TEST_F(OpsTest, TheValueDialogIsCancelledUntilDialogsExist) {
+TEST_F(OpsTest, TheValueDialogChangesTheCellOnlyWhenAccepted) {
     net->currentCell = r;
     doc.modified = false;
     const double before = Ohms(*r);
+    // Cancelled: nothing changes.
+    QTimer::singleShot(0, [] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        dialog->findChild<QPushButton*>("2")->click();
+    });
     EXPECT_EQ(net->EditCurrentCell(host, edit, r->draw.cellRect), 0);
     EXPECT_EQ(Ohms(*r), before);
     EXPECT_FALSE(doc.modified);
-    // Not while the circuit runs.
+    // Accepted: the cell takes the typed value.
+    QTimer::singleShot(0, [] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        auto* field = dialog->findChild<QLineEdit*>("1001");
+        ASSERT_NE(field, nullptr);
+        field->selectAll();
+        QTest::keyClicks(field, "220");
+        dialog->findChild<QPushButton*>("1")->click();
+    });
+    EXPECT_EQ(net->EditCurrentCell(host, edit, r->draw.cellRect), 1);
+    EXPECT_EQ(Ohms(*r), 220.0);
+    // Not while the circuit runs: no dialog opens.
     net->anlz.pass = 1;
     EXPECT_EQ(net->EditCurrentCell(host, edit, r->draw.cellRect), 0);
     net->anlz.pass = 0;

@@ -56,7 +56,7 @@ TEST_F(BaseModel, NeutralAnswers) {
             EXPECT_EQ(v.im, 1.0);
         }
         EXPECT_EQ(MExCheckData(index, &cell), 1);
-        EXPECT_EQ(MExEditData(index, VRect{}, &cell, nullptr, nullptr), 2); // cancelled
+        EXPECT_EQ(MExEditData(index, VRect{}, &cell, nullptr, nullptr), 1);
         EXPECT_EQ(MExRtBtnEditData(index, VRect{}, &cell, nullptr, nullptr), 1);
         EXPECT_EQ(MExGetModelParam(index, 10701, &cell, nullptr), 0);
         char text[voltmdls::kValueTextMax];
