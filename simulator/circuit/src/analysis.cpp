@@ -357,7 +357,15 @@ int CElnNetwork::DoAnlz() {
                 if (reference) {
                     nodes.Add(reference);
                 }
-                r = NodalSolve();
+                // A condition of the circuit that the attempt cannot handle
+                // ends it with a report line, never the program.
+                try {
+                    AttemptScope scope;
+                    r = NodalSolve();
+                } catch (const AnalysisFault& fault) {
+                    Report(CResVwMsg::kError, "Error: " + fault.text);
+                    r = 0;
+                }
             }
             workingCopy.DeleteAll(0);
             NoShrtCircCopy.DeleteAll(0);
@@ -771,7 +779,7 @@ int CElnNetwork::NodalSolve() {
                 Y_n_rev.SetSize(n - 1, n - 1);
             }
             if (!Anchored(list, n) ||
-                !SolveDense(A, Y_b, Y_n, J_n, E_src, V_n, V_b, V_bY, I_bY,
+                !SolveDense(list, A, Y_b, Y_n, E_src, V_n, V_b, V_bY, I_bY,
                             traced ? &Y_n_rev : nullptr)) {
                 return fail(2);
             }
@@ -863,7 +871,13 @@ int CElnNetwork::NodalSolve() {
             close();
             return 0;
         }
-        branch->I = branch->E * branch->Y;
+        // A branch left alone with two different ends and no current source
+        // across it is open: it hangs from one node of the circuit down to a
+        // ground (a dead end), and no current flows through it, whatever
+        // EMF it holds.
+        const bool deadEnd = !opened && !Same(branch->BrCnctPnt[0], branch->BrCnctPnt[1]) &&
+                             branch->CSources.IsEmpty();
+        branch->I = deadEnd ? CCmplx() : branch->E * branch->Y;
         if (!(branch->I.re >= 0.0)) {
             ReverseBranch(*branch);
             branch->I *= CCmplx(-1.0, 0.0);

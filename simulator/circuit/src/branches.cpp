@@ -316,7 +316,7 @@ int CElnNetwork::Orient(CCircBranch& branch, int branchCount) {
 void CCompCell::SetSign(CElnNetwork& network, const VPoint stops[2]) {
     const VPoint start = stops[0];
     auto fail = [] {
-        voltaria::platform::InternalErrorExit("CCompCell::SetSign-Can't define point connection!");
+        FailAttempt("CCompCell::SetSign-Can't define point connection!");
     };
     if (network.index_) {
         // The same walks on the indexed NoShrtCircCopy: the left-out

@@ -95,10 +95,10 @@ bool Anchored(const std::vector<const CCircBranch*>& branches, int n) {
     return reached == n;
 }
 
-bool SolveDense(const CMatrix& A, const CMatrix& Y_b, const CMatrix& Y_n, const CMatrix& J_n,
-                const CMatrix& E_src, CMatrix& V_n, CMatrix& V_b, CMatrix& V_bY, CMatrix& I_bY,
-                CMatrix* inverse) {
-    const int m = Y_n.Rows();
+bool SolveDense(const std::vector<const CCircBranch*>& branches, const CMatrix& A,
+                const CMatrix& Y_b, const CMatrix& Y_n, const CMatrix& E_src, CMatrix& V_n,
+                CMatrix& V_b, CMatrix& V_bY, CMatrix& I_bY, CMatrix* inverse) {
+    const int m = Y_n.Rows(); // Y_n gives the order; its elements are summed again
     const int b = Y_b.Rows();
     // The augmented rows [Y_n | J_n | identity when the inverse is wanted].
     const int width = m + 1 + (inverse ? m : 0);
@@ -106,13 +106,36 @@ bool SolveDense(const CMatrix& A, const CMatrix& Y_b, const CMatrix& Y_n, const 
     auto at = [&](int r, int c) -> Q& {
         return a[static_cast<size_t>(r) * static_cast<size_t>(width) + static_cast<size_t>(c)];
     };
-    for (int r = 0; r < m; ++r) {
-        for (int c = 0; c < m; ++c) {
-            at(r, c) = FromC(Y_n(r + 1, c + 1));
+    for (int r = 0; r < m && inverse; ++r) {
+        at(r, m + 1 + r) = Q{1, 0};
+    }
+    // The stamps of Y_n again: summed in double, 1e11 S of an ideal part
+    // beside 2e-3 S of a resistor keeps the latter only to 3e-5 S, as if a
+    // 30 kohm resistor had been added at the node.
+    auto valid = [m](int node) { return node >= 1 && node <= m; };
+    for (const CCircBranch* branch : branches) {
+        const Q y = FromC(branch->Y);
+        const int p = branch->node1;
+        const int q = branch->node2;
+        if (valid(p)) {
+            at(p - 1, p - 1) = at(p - 1, p - 1) + y;
         }
-        at(r, m) = FromC(J_n(r + 1, 1));
-        if (inverse) {
-            at(r, m + 1 + r) = Q{1, 0};
+        if (valid(q)) {
+            at(q - 1, q - 1) = at(q - 1, q - 1) + y;
+        }
+        if (valid(p) && valid(q)) {
+            at(p - 1, q - 1) = at(p - 1, q - 1) - y;
+            at(q - 1, p - 1) = at(q - 1, p - 1) - y;
+        }
+    }
+    for (const CCircBranch* branch : branches) {
+        const Q t = FromC(branch->Y) * FromC(branch->E);
+        const Q j = FromC(branch->J);
+        if (branch->node1 >= 1 && branch->node1 <= m) {
+            at(branch->node1 - 1, m) = at(branch->node1 - 1, m) + (j - t);
+        }
+        if (branch->node2 >= 1 && branch->node2 <= m) {
+            at(branch->node2 - 1, m) = at(branch->node2 - 1, m) + (t - j);
         }
     }
     for (int k = 0; k < m; ++k) {
