@@ -88,6 +88,14 @@ protected:
         double strongest = 0.0;
         for (const Part& p : c.parts) {
             strongest = std::max(strongest, 1.0 / (p.internal > 0.0 ? p.internal : p.value));
+            // The analysis works with the sources' EMFs (and the voltages
+            // of current sources over their resistance) even where a short
+            // keeps every node near 0 V.
+            if (p.kind == PartKind::Battery || p.kind == PartKind::Supplier) {
+                voltScale = std::max(voltScale, std::abs(p.value));
+            } else if (p.kind == PartKind::CurrentSource) {
+                voltScale = std::max(voltScale, std::abs(p.value * p.internal));
+            }
         }
         for (size_t k = 0; k < c.parts.size(); ++k) {
             const Part& p = c.parts[k];
