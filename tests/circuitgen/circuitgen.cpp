@@ -8,6 +8,7 @@
 #include "loads_block.h"
 #include "meters_block.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -52,7 +53,8 @@ double LogUniform(std::mt19937& rng, double low, double high) {
     return std::round(std::exp(d(rng)) * 1000.0) / 1000.0;
 }
 
-void Values(Part& p, std::mt19937& rng) {
+void Values(Part& p, std::mt19937& rng, bool ideal) {
+    const bool makeIdeal = ideal && std::uniform_int_distribution<int>(0, 1)(rng) == 1;
     switch (p.kind) {
     case PartKind::Resistor:
         p.value = LogUniform(rng, 1.0, 10000.0);
@@ -60,14 +62,14 @@ void Values(Part& p, std::mt19937& rng) {
     case PartKind::Battery:
     case PartKind::Supplier:
         p.value = LogUniform(rng, 1.5, 24.0);
-        p.internal = LogUniform(rng, 0.05, 5.0);
+        p.internal = makeIdeal ? 1e-11 : LogUniform(rng, 0.05, 5.0);
         break;
     case PartKind::CurrentSource:
         p.value = LogUniform(rng, 0.001, 0.5);
         p.internal = LogUniform(rng, 1000.0, 100000.0);
         break;
     case PartKind::ClosedSwitch:
-        p.value = LogUniform(rng, 0.01, 0.5);
+        p.value = makeIdeal ? 1e-11 : LogUniform(rng, 0.01, 0.5);
         break;
     case PartKind::OpenSwitch:
         p.value = 1e11;
@@ -76,14 +78,19 @@ void Values(Part& p, std::mt19937& rng) {
         p.value = LogUniform(rng, 1e4, 1e7);
         break;
     case PartKind::Ammeter:
-        p.value = LogUniform(rng, 0.01, 1.0);
+        p.value = makeIdeal ? 1e-10 : LogUniform(rng, 0.01, 1.0);
         break;
     }
 }
 
-std::string NodeName(const Circuit& c, int n) {
+bool IsGroundNode(const Circuit& c, int n) {
     const int groundNode = c.ground >= 0 ? c.ground : 0;
-    return n == groundNode ? std::string("0") : "n" + std::to_string(n);
+    return n == groundNode ||
+           std::find(c.moreGrounds.begin(), c.moreGrounds.end(), n) != c.moreGrounds.end();
+}
+
+std::string NodeName(const Circuit& c, int n) {
+    return IsGroundNode(c, n) ? std::string("0") : "n" + std::to_string(n);
 }
 
 } // namespace
@@ -252,14 +259,85 @@ Circuit Generate(uint32_t seed, const Options& options) {
         }
     }
 
+    // Dead ends: from a node of the circuit to a node of their own that
+    // carries a ground, through a part, two parts in series (joined by a
+    // node of their own) or two in parallel. Like parts in series or in
+    // parallel are merged into one group by the analysis.
+    std::vector<int> deadNodes;
+    const int deadEnds = options.maxDeadEnds > 0 ? pick(0, options.maxDeadEnds) : 0;
+    static constexpr PartKind kDeadKinds[] = {
+        PartKind::Resistor, PartKind::Resistor,     PartKind::Resistor, PartKind::Ammeter,
+        PartKind::Voltmeter, PartKind::ClosedSwitch, PartKind::Battery,
+    };
+    for (int d = 0; d < deadEnds; ++d) {
+        const int from = pick(0, c.nodes - 1);
+        const int dead = c.nodes++;
+        deadNodes.push_back(dead);
+        auto part = [&](int a, int b) {
+            Part p;
+            p.kind = kDeadKinds[pick(0, static_cast<int>(std::size(kDeadKinds)) - 1)];
+            // As in the circuit, two voltage sources never share a node.
+            if (IsVoltageSource(p.kind)) {
+                if (voltageNodes.count(a) || voltageNodes.count(b)) {
+                    p.kind = PartKind::Resistor;
+                } else {
+                    voltageNodes.insert(a);
+                    voltageNodes.insert(b);
+                }
+            }
+            p.a = a;
+            p.b = b;
+            if (pick(0, 1)) {
+                std::swap(p.a, p.b);
+            }
+            return p;
+        };
+        switch (pick(0, 2)) {
+        case 0:
+            c.parts.push_back(part(from, dead));
+            break;
+        case 1: {
+            const int middle = c.nodes++;
+            Part first = part(from, middle);
+            Part second = part(middle, dead);
+            if (pick(0, 1)) {
+                second.kind = IsVoltageSource(first.kind) ? second.kind : first.kind; // merged in series
+            }
+            c.parts.push_back(first);
+            c.parts.push_back(second);
+            break;
+        }
+        default: {
+            Part first = part(from, dead);
+            Part second = part(from, dead);
+            if (pick(0, 1)) {
+                second.kind = IsVoltageSource(first.kind) ? second.kind : first.kind; // merged in parallel
+            }
+            c.parts.push_back(first);
+            c.parts.push_back(second);
+            break;
+        }
+        }
+    }
+
     int counter = 0;
     for (Part& p : c.parts) {
-        Values(p, rng);
+        Values(p, rng, options.idealParts);
         p.wiredA = pick(0, 1) == 1;
         p.wiredB = pick(0, 1) == 1;
         p.name = "P" + std::to_string(++counter);
     }
-    c.ground = pick(-1, c.nodes - 1);
+    if (deadNodes.empty()) {
+        c.ground = pick(-1, c.nodes - 1);
+    } else {
+        // Every dead end needs its ground (a part that ends on nothing is
+        // not connected); sometimes the circuit has one of its own too.
+        c.ground = deadNodes.front();
+        c.moreGrounds.assign(deadNodes.begin() + 1, deadNodes.end());
+        if (pick(0, 2) == 0) {
+            c.moreGrounds.push_back(pick(0, c.nodes - 1));
+        }
+    }
     return c;
 }
 
@@ -333,16 +411,21 @@ void Build(const Circuit& circuit, CElnArray& cells) {
         }
         cells.Add(cell);
     }
+    std::vector<int> grounds = circuit.moreGrounds;
     if (circuit.ground >= 0) {
+        grounds.insert(grounds.begin(), circuit.ground);
+    }
+    int groundCount = 0;
+    for (int node : grounds) {
         auto* ground = new CCompCell(601);
-        const VPoint at{circuit.ground * kNodePitch, 0};
+        const VPoint at{node * kNodePitch, 0};
         ground->draw.points[0] = at;
         for (int j = 1; j < 5; ++j) {
             ground->draw.points[j] = VPoint{kIntMax, kIntMax};
         }
         ground->draw.bmpRect = VRect{at.x - 4, at.y - 8, at.x + 4, at.y};
         ground->draw.cellRect = ground->draw.bmpRect;
-        ground->SetName("g");
+        ground->SetName(groundCount++ == 0 ? std::string("g") : "g" + std::to_string(groundCount));
         cells.Add(ground);
     }
 }
@@ -448,6 +531,192 @@ bool ExpectedReadings(const Circuit& circuit, const std::map<std::string, double
             r.current = r.voltage / p.value;
         }
         readings.push_back(r);
+    }
+    return true;
+}
+
+namespace {
+
+#ifdef __SIZEOF_FLOAT128__
+using Wide = __float128;
+#else
+using Wide = long double;
+#endif
+
+Wide Abs(Wide x) {
+    return x < 0 ? -x : x;
+}
+
+struct WideReading {
+    Wide voltage = 0;
+    Wide current = 0;
+};
+
+// The readings with every part's value (and internal resistance) multiplied
+// by the given factors.
+bool SolveWide(const Circuit& circuit, const std::vector<Wide>& scaleValue,
+               const std::vector<Wide>& scaleInternal, std::vector<WideReading>& readings,
+               Wide* voltScale) {
+    readings.clear();
+    // Unknowns: every node but the ground ones (node 0 is the reference
+    // when there is no ground).
+    std::vector<int> row(static_cast<size_t>(circuit.nodes), -1);
+    int m = 0;
+    for (int n = 0; n < circuit.nodes; ++n) {
+        if (!IsGroundNode(circuit, n)) {
+            row[static_cast<size_t>(n)] = m++;
+        }
+    }
+    std::vector<Wide> a(static_cast<size_t>(m) * static_cast<size_t>(m + 1), 0);
+    auto at = [&](int r, int c) -> Wide& {
+        return a[static_cast<size_t>(r) * static_cast<size_t>(m + 1) + static_cast<size_t>(c)];
+    };
+    auto stamp = [&](int p, int q, Wide g) {
+        const int rp = row[static_cast<size_t>(p)];
+        const int rq = row[static_cast<size_t>(q)];
+        if (rp >= 0) {
+            at(rp, rp) += g;
+        }
+        if (rq >= 0) {
+            at(rq, rq) += g;
+        }
+        if (rp >= 0 && rq >= 0) {
+            at(rp, rq) -= g;
+            at(rq, rp) -= g;
+        }
+    };
+    // A current `j` driven into node p (and out of node q).
+    auto inject = [&](int p, int q, Wide j) {
+        if (row[static_cast<size_t>(p)] >= 0) {
+            at(row[static_cast<size_t>(p)], m) += j;
+        }
+        if (row[static_cast<size_t>(q)] >= 0) {
+            at(row[static_cast<size_t>(q)], m) -= j;
+        }
+    };
+    for (size_t k = 0; k < circuit.parts.size(); ++k) {
+        Part p = circuit.parts[k];
+        const Wide value = Wide(p.value) * scaleValue[k];
+        const Wide internal = Wide(p.internal) * scaleInternal[k];
+        if (IsVoltageSource(p.kind)) {
+            // The second terminal is the positive one: i(a -> b) = G (Va - Vb + E).
+            const Wide g = Wide(1) / internal;
+            stamp(p.a, p.b, g);
+            inject(p.b, p.a, g * value);
+        } else if (p.kind == PartKind::CurrentSource) {
+            stamp(p.a, p.b, Wide(1) / internal);
+            inject(p.a, p.b, value);
+        } else {
+            stamp(p.a, p.b, Wide(1) / value);
+        }
+    }
+    for (int k = 0; k < m; ++k) {
+        int pivot = k;
+        for (int r = k + 1; r < m; ++r) {
+            if (Abs(at(r, k)) > Abs(at(pivot, k))) {
+                pivot = r;
+            }
+        }
+        if (at(pivot, k) == 0) {
+            return false;
+        }
+        for (int c = k; c <= m; ++c) {
+            std::swap(at(pivot, c), at(k, c));
+        }
+        for (int r = k + 1; r < m; ++r) {
+            const Wide l = at(r, k) / at(k, k);
+            for (int c = k; c <= m; ++c) {
+                at(r, c) -= l * at(k, c);
+            }
+        }
+    }
+    std::vector<Wide> x(static_cast<size_t>(m), 0);
+    for (int r = m - 1; r >= 0; --r) {
+        Wide sum = at(r, m);
+        for (int c = r + 1; c < m; ++c) {
+            sum -= at(r, c) * x[static_cast<size_t>(c)];
+        }
+        x[static_cast<size_t>(r)] = sum / at(r, r);
+    }
+    auto v = [&](int node) {
+        const int r = row[static_cast<size_t>(node)];
+        return r < 0 ? Wide(0) : x[static_cast<size_t>(r)];
+    };
+    Wide scale = 0;
+    for (int n = 0; n < circuit.nodes; ++n) {
+        scale = std::max(scale, Abs(v(n)));
+    }
+    for (size_t k = 0; k < circuit.parts.size(); ++k) {
+        const Part& p = circuit.parts[k];
+        const Wide value = Wide(p.value) * scaleValue[k];
+        const Wide internal = Wide(p.internal) * scaleInternal[k];
+        const Wide drop = v(p.a) - v(p.b);
+        WideReading r;
+        if (IsVoltageSource(p.kind)) {
+            r.voltage = drop + value; // Va - Vx
+            r.current = r.voltage / internal;
+        } else if (p.kind == PartKind::CurrentSource) {
+            r.voltage = drop;
+            r.current = drop / internal;
+        } else {
+            r.voltage = drop;
+            r.current = drop / value;
+        }
+        readings.push_back(r);
+    }
+    if (voltScale) {
+        *voltScale = scale;
+    }
+    return true;
+}
+
+} // namespace
+
+bool ReferenceReadings(const Circuit& circuit, std::vector<Reading>& readings, double* voltScale,
+                       std::vector<Reading>* sensitivity) {
+    readings.clear();
+    const size_t n = circuit.parts.size();
+    std::vector<Wide> ones(n, Wide(1));
+    std::vector<WideReading> exact;
+    Wide scale = 0;
+    if (!SolveWide(circuit, ones, ones, exact, &scale)) {
+        return false;
+    }
+    for (const WideReading& r : exact) {
+        readings.push_back(Reading{static_cast<double>(r.voltage), static_cast<double>(r.current)});
+    }
+    if (voltScale) {
+        *voltScale = static_cast<double>(scale);
+    }
+    if (!sensitivity) {
+        return true;
+    }
+    // The first-order change of every reading when each value of the data
+    // moves by its own size: sum over the values of |d reading / d value| x
+    // |value|, by differences with a step far below double precision.
+    const Wide step = Wide(1e-9);
+    sensitivity->assign(n, Reading{});
+    std::vector<Wide> sum(2 * n, Wide(0));
+    auto add = [&](const std::vector<Wide>& scaleValue, const std::vector<Wide>& scaleInternal) {
+        std::vector<WideReading> moved;
+        if (!SolveWide(circuit, scaleValue, scaleInternal, moved, nullptr)) {
+            return;
+        }
+        for (size_t k = 0; k < n; ++k) {
+            sum[2 * k] += Abs(moved[k].voltage - exact[k].voltage) / step;
+            sum[2 * k + 1] += Abs(moved[k].current - exact[k].current) / step;
+        }
+    };
+    for (size_t j = 0; j < n; ++j) {
+        std::vector<Wide> scaled = ones;
+        scaled[j] = Wide(1) + step;
+        add(scaled, ones);
+        if (circuit.parts[j].internal > 0.0) {
+            add(ones, scaled);
+        }
+    }
+    for (size_t k = 0; k < n; ++k) {
+        (*sensitivity)[k] = Reading{static_cast<double>(sum[2 * k]), static_cast<double>(sum[2 * k + 1])};
     }
     return true;
 }

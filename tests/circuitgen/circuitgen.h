@@ -38,6 +38,7 @@ struct Part {
 struct Circuit {
     int nodes = 0;
     int ground = -1; // the node that carries a ground cell, -1 for none
+    std::vector<int> moreGrounds; // further nodes with a ground (all are one node)
     std::vector<Part> parts;
 };
 
@@ -45,6 +46,14 @@ struct Options {
     int minNodes = 2;
     int maxNodes = 5;
     int maxExtraParts = 4; // parts beyond the ring that joins every node
+    // Ideal parts as the program makes them by default: batteries and
+    // suppliers of 1e-11 ohm inside, closed switches of 1e-11 ohm and
+    // ammeters of 1e-10 ohm, each in about half of the cases.
+    bool idealParts = false;
+    // Up to this many dead ends: a part, two in series or two in parallel
+    // hanging from a node of the circuit down to a ground of their own. The
+    // ground then reaches the circuit through that one node.
+    int maxDeadEnds = 0;
 };
 
 // A connected circuit that every pre-run check accepts: each node joins at
@@ -78,6 +87,19 @@ struct Reading {
 // False when a node voltage is missing from the solution.
 bool ExpectedReadings(const Circuit& circuit, const std::map<std::string, double>& nodeVoltages,
                       std::vector<Reading>& readings);
+
+// The readings worked out in the test itself: the nodal equations of the
+// circuit (parts as conductances, sources as Norton equivalents) solved by
+// elimination with partial pivoting in 113-bit floating point, and every
+// reading formed from those node voltages before it is rounded to double.
+// `voltScale` receives the largest node voltage. With `sensitivity`, each
+// reading's first-order sensitivity to the data: the sum over every value of
+// the circuit (resistances, EMFs, source currents, internal resistances) of
+// |d reading / d value| x |value|. Round-off of relative size eps in the data
+// moves a reading by at most eps times that. False when the equations are
+// singular.
+bool ReferenceReadings(const Circuit& circuit, std::vector<Reading>& readings,
+                       double* voltScale = nullptr, std::vector<Reading>* sensitivity = nullptr);
 
 const char* KindName(PartKind kind);
 

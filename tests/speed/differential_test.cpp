@@ -132,6 +132,33 @@ TEST_F(Differential, RandomCircuitsGiveTheSameResults) {
     }
 }
 
+// Ideal batteries, switches and ammeters, grounds on dead ends and behind
+// merged groups: the designed and the indexed algorithms give the same
+// names, signs and readings (both solve systems up to order 8 dense).
+TEST_F(Differential, IdealPartsAndDeadEndsGiveTheSameResults) {
+    circuitgen::Options options;
+    options.minNodes = 2;
+    options.maxNodes = 5;
+    options.maxExtraParts = 6;
+    options.idealParts = true;
+    options.maxDeadEnds = 2;
+    int compared = 0;
+    for (uint32_t seed = 1; seed <= 150; ++seed) {
+        const circuitgen::Circuit circuit = circuitgen::Generate(seed, options);
+        if (circuit.nodes > 9) {
+            continue; // order 9 and more is factorised by the indexed algorithms
+        }
+        ++compared;
+        const Draw draw = [&](CElnNetwork& net) { circuitgen::Build(circuit, net.circuit); };
+        ExpectSame(Run(draw, SolverMode::Exact), Run(draw, SolverMode::Indexed),
+                   "seed " + std::to_string(seed));
+        if (HasFailure()) {
+            break;
+        }
+    }
+    EXPECT_GT(compared, 100);
+}
+
 // Circuits drawn with wires, grounds, lamps, diodes and switches: every
 // rule of the passes (dangling and parallel wires, unconnected parts,
 // separate loops, burning loads, switching diodes, open switches).

@@ -4,6 +4,7 @@
 
 #include "fasttopo.h"
 #include "netutil.h"
+#include "nodalsolve.h"
 
 #include "voltaria/circuit/circuitstrings.h"
 #include "voltaria/circuit/compositename.h"
@@ -23,6 +24,7 @@
 #include <memory>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 using namespace voltaria::circuit;
 using namespace voltaria::circuit::detail;
@@ -88,15 +90,24 @@ CCircBranch* BranchOf(CCompCell* cell) {
 
 // ---- trace ----
 
-void CElnNetwork::Trace(int level, std::string_view title, const CMatrix* matrix,
-                        const char* format) {
+namespace {
+
+// Whether the trace shows entries of that level.
+bool TraceWanted(int level) {
     const char* setting = std::getenv("VOLTARIA_TRACE");
     if (!setting || !*setting) {
-        return;
+        return false;
     }
     char* end = nullptr;
     const long limit = std::strtol(setting, &end, 10);
-    if (end && *end == '\0' && level > limit) {
+    return !(end && *end == '\0' && level > limit);
+}
+
+} // namespace
+
+void CElnNetwork::Trace(int level, std::string_view title, const CMatrix* matrix,
+                        const char* format) {
+    if (!TraceWanted(level)) {
         return;
     }
     std::fprintf(stderr, "%.*s\n", static_cast<int>(title.size()), title.data());
@@ -346,7 +357,15 @@ int CElnNetwork::DoAnlz() {
                 if (reference) {
                     nodes.Add(reference);
                 }
-                r = NodalSolve();
+                // A condition of the circuit that the attempt cannot handle
+                // ends it with a report line, never the program.
+                try {
+                    AttemptScope scope;
+                    r = NodalSolve();
+                } catch (const AnalysisFault& fault) {
+                    Report(CResVwMsg::kError, "Error: " + fault.text);
+                    r = 0;
+                }
             }
             workingCopy.DeleteAll(0);
             NoShrtCircCopy.DeleteAll(0);
@@ -748,15 +767,23 @@ int CElnNetwork::NodalSolve() {
             Trace(2, " V_n_vct = Y_n_rev * J_n_vct = ", &V_n, wide);
             Trace(2, " A_trans = ");
         } else {
-            if (!Y_n.IsRegular()) {
+            // Elimination with pivoting, not the cofactor inverse: next to
+            // ideal parts the cofactors cancel (see densesolve.cpp).
+            std::vector<const CCircBranch*> list;
+            for (int k = 0; k < b; ++k) {
+                list.push_back(static_cast<const CCircBranch*>(branches.GetAt(k)));
+            }
+            CMatrix Y_n_rev;
+            const bool traced = TraceWanted(2);
+            if (traced) {
+                Y_n_rev.SetSize(n - 1, n - 1);
+            }
+            if (!Anchored(list, n) ||
+                !SolveDense(list, A, Y_b, Y_n, E_src, V_n, V_b, V_bY, I_bY,
+                            traced ? &Y_n_rev : nullptr)) {
                 return fail(2);
             }
-            const CMatrix Y_n_rev = Y_n.rev();
-            V_n = Y_n_rev * J_n;
             const CMatrix A_trans = A.Transpose();
-            V_b = A_trans * V_n;
-            V_bY = V_b + E_src;
-            I_bY = Y_b * V_bY;
             Trace(2, "finaly Y_b_mtx = ", &Y_b, wide);
             Trace(2, " Y_n_mtx = ", &Y_n, wide);
             Trace(2, " Y_n_rev = ", &Y_n_rev, wide);
@@ -844,7 +871,13 @@ int CElnNetwork::NodalSolve() {
             close();
             return 0;
         }
-        branch->I = branch->E * branch->Y;
+        // A branch left alone with two different ends and no current source
+        // across it is open: it hangs from one node of the circuit down to a
+        // ground (a dead end), and no current flows through it, whatever
+        // EMF it holds.
+        const bool deadEnd = !opened && !Same(branch->BrCnctPnt[0], branch->BrCnctPnt[1]) &&
+                             branch->CSources.IsEmpty();
+        branch->I = deadEnd ? CCmplx() : branch->E * branch->Y;
         if (!(branch->I.re >= 0.0)) {
             ReverseBranch(*branch);
             branch->I *= CCmplx(-1.0, 0.0);

@@ -22,6 +22,14 @@ bool IsSourcePort(unsigned t) {
     return t == kPortVoltageSource || t == kPortCurrentSource || t == kPortDiode;
 }
 
+// How many cells touch an end for the chaining of branches. A ground alone
+// on an end leaves that end a dead end at the reference node: the ground is
+// never chained into a branch.
+int ChainCount(const CElnArray& around) {
+    const int n = around.GetSize();
+    return n == 1 && around.CellAt(0)->IsGround() ? 0 : n;
+}
+
 // The first member name of a cell: its own name when it is a plain one.
 std::string FirstMember(const CCompCell& cell) {
     const std::vector<std::string> members = MemberNames(cell.Name());
@@ -39,8 +47,8 @@ CCompCell* CElnNetwork::FindBranchStart(const CElnArray& used, const CElnArray& 
         }
         CElnArray lists[5];
         working.Neighbours(*cell, lists);
-        const int n0 = lists[0].GetSize();
-        const int n1 = lists[1].GetSize();
+        const int n0 = ChainCount(lists[0]);
+        const int n1 = ChainCount(lists[1]);
         int end = -1;
         if (n0 == 1 && n1 != 1) {
             end = 0;
@@ -81,7 +89,8 @@ int CElnNetwork::NextBranchCell(CCircBranch& branch, const CCompCell& cell, int 
         return 0; // a node, or an open end
     }
     auto* d = static_cast<CCompCell*>(lists[farEnd][0]);
-    if (d->IsSelfShorted()) {
+    // A ground ends the branch on the reference node.
+    if (d->IsSelfShorted() || d->IsGround()) {
         return 0;
     }
     const unsigned t = d->OnePortType();
@@ -307,7 +316,7 @@ int CElnNetwork::Orient(CCircBranch& branch, int branchCount) {
 void CCompCell::SetSign(CElnNetwork& network, const VPoint stops[2]) {
     const VPoint start = stops[0];
     auto fail = [] {
-        voltaria::platform::InternalErrorExit("CCompCell::SetSign-Can't define point connection!");
+        FailAttempt("CCompCell::SetSign-Can't define point connection!");
     };
     if (network.index_) {
         // The same walks on the indexed NoShrtCircCopy: the left-out

@@ -5,6 +5,7 @@
 #include "voltaria/circuit/circbranch.h"
 #include "voltaria/circuit/compositename.h"
 #include "voltaria/circuit/elnnetwork.h"
+#include "netutil.h"
 #include "voltaria/platform/messages.h"
 #include "voltmdls/mex.h"
 
@@ -12,6 +13,7 @@
 #include "loads_block.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -89,8 +91,11 @@ CCmplx CCompCell::CompositeValue(unsigned valueId, CElnNetwork& network,
     std::vector<std::unique_ptr<CCompCell>> temps;
     auto cellOf = [&](const std::string& item) -> CCompCell* {
         if (!item.empty() && item[0] == kReference) {
-            const size_t index = std::stoul(item.substr(1));
-            if (index >= 1 && index <= temps.size()) {
+            size_t index = 0;
+            const char* first = item.data() + 1;
+            const char* last = item.data() + item.size();
+            const auto [end, error] = std::from_chars(first, last, index);
+            if (error == std::errc() && end == last && index >= 1 && index <= temps.size()) {
                 return temps[index - 1].get();
             }
         }
@@ -99,7 +104,7 @@ CCmplx CCompCell::CompositeValue(unsigned valueId, CElnNetwork& network,
     for (size_t open = text.rfind('('); open != std::string::npos; open = text.rfind('(')) {
         const size_t close = text.find(')', open);
         if (open == 0 || close == std::string::npos) {
-            voltaria::platform::InternalErrorExit("CCompCell::CompositeValue - bad composite name!");
+            voltaria::circuit::detail::FailAttempt("CCompCell::CompositeValue - bad composite name!");
         }
         const char op = text[open - 1];
         const std::vector<std::string> items =
@@ -161,13 +166,13 @@ int DistributeName(const std::string& name, CCmplx v, CCmplx i, unsigned role,
     if (first == std::string::npos) {
         CCompCell* cell = network.CircuitCell(name);
         if (!cell) {
-            voltaria::platform::InternalErrorExit("CElnNetwork::GetCellGlobal - Can't find cell!");
+            voltaria::circuit::detail::FailAttempt("CElnNetwork::GetCellGlobal - Can't find cell!");
         }
         return cell->UpdateFromResult(v, i, '+', network, &branch);
     }
     const size_t last = name.rfind(')');
     if (first == 0 || last == std::string::npos || last < first) {
-        voltaria::platform::InternalErrorExit("CCompCell::Distribute - bad composite name!");
+        voltaria::circuit::detail::FailAttempt("CCompCell::Distribute - bad composite name!");
     }
     const char op = name[first - 1];
     const bool shareByEmf = op == '|' && role == 701;
@@ -197,7 +202,7 @@ int DistributeName(const std::string& name, CCmplx v, CCmplx i, unsigned role,
         } else {
             CCompCell* cell = network.CircuitCell(item);
             if (!cell) {
-                voltaria::platform::InternalErrorExit(
+                voltaria::circuit::detail::FailAttempt(
                     "CElnNetwork::GetCellGlobal - Can't find cell!");
             }
             r = cell->UpdateFromResult(itemV, itemI, op, network, &branch);

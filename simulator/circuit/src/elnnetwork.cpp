@@ -1,12 +1,35 @@
 #include "voltaria/circuit/elnnetwork.h"
 
 #include "fasttopo.h"
+#include "netutil.h"
 
 #include "voltaria/circuit/compositename.h"
 #include "voltaria/circuit/resvwmsg.h"
 #include "voltaria/platform/messages.h"
 
 VOLT_IMPLEMENT_DYNCREATE(CElnNetwork, CObject)
+
+namespace voltaria::circuit::detail {
+namespace {
+int g_attempts = 0;
+} // namespace
+
+AttemptScope::AttemptScope() {
+    ++g_attempts;
+}
+
+AttemptScope::~AttemptScope() {
+    --g_attempts;
+}
+
+void FailAttempt(std::string_view text) {
+    if (g_attempts > 0) {
+        throw AnalysisFault{std::string(text)};
+    }
+    voltaria::platform::InternalErrorExit(text);
+}
+
+} // namespace voltaria::circuit::detail
 
 CElnFrame::~CElnFrame() = default;
 
@@ -54,7 +77,7 @@ CCompCell* CElnNetwork::GetCellGlobal(std::string_view name) {
     if (CCompCell* cell = index_ ? index_->absorbed.First(name) : absorbed.GetCell(name)) {
         return cell;
     }
-    voltaria::platform::InternalErrorExit("CElnNetwork::GetCellGlobal - Can't find cell!");
+    voltaria::circuit::detail::FailAttempt("CElnNetwork::GetCellGlobal - Can't find cell!");
 }
 
 void CElnNetwork::SetSignByName(std::string_view name, int sign) {

@@ -174,8 +174,17 @@ void CElnNetwork::ChainBranchesIndexed(const CElnArray& working, CElnArray& used
             if (cell->IsSelfShorted() || usedSet.count(cell)) {
                 continue;
             }
-            const int n0 = index.CountAt(cell, 0);
-            const int n1 = index.CountAt(cell, 1);
+            // A ground alone on an end makes it a dead end (ChainCount).
+            auto chainCount = [&](int j) {
+                const int n = index.CountAt(cell, j);
+                if (n == 1) {
+                    index.NeighboursAt(cell, j, around);
+                    return around.front()->IsGround() ? 0 : 1;
+                }
+                return n;
+            };
+            const int n0 = chainCount(0);
+            const int n1 = chainCount(1);
             if (n0 == 1 && n1 != 1) {
                 e = 0;
             } else if (n1 == 1 && n0 != 1) {
@@ -234,7 +243,7 @@ void CElnNetwork::ChainBranchesIndexed(const CElnArray& working, CElnArray& used
                 break;
             }
             CCompCell* d = around.front();
-            if (d->IsSelfShorted()) {
+            if (d->IsSelfShorted() || d->IsGround()) {
                 break;
             }
             const unsigned t = d->OnePortType();

@@ -5,6 +5,8 @@
 #include "voltaria/circuit/elnarray.h"
 #include "voltmdls/records.h"
 
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace voltaria::circuit::detail {
@@ -36,5 +38,23 @@ void MovePoint(CCompCell& cell, const VPoint& from, const VPoint& to);
 // r's end j moves to p's far end and r takes the series name of the two.
 // False (and nothing changed) when p does not sit on r's end j.
 bool AbsorbInSeries(CCompCell& r, int j, const CCompCell& p);
+
+// A condition of the circuit that an analysis attempt cannot handle (a name
+// the composite names cannot hold, a cell no walk reaches). Inside an
+// attempt it ends the attempt with a report line (the attempt catches
+// AnalysisFault); anywhere else it is the internal error it always was.
+struct AnalysisFault {
+    std::string text;
+};
+[[noreturn]] void FailAttempt(std::string_view text);
+
+// Marks the span of an attempt in which FailAttempt throws.
+class AttemptScope {
+public:
+    AttemptScope();
+    ~AttemptScope();
+    AttemptScope(const AttemptScope&) = delete;
+    AttemptScope& operator=(const AttemptScope&) = delete;
+};
 
 } // namespace voltaria::circuit::detail

@@ -9,6 +9,7 @@
 #include "voltaria/circuit/elnnetwork.h"
 
 #include "fasttopo.h"
+#include "nodalsolve.h"
 
 #include <Eigen/Sparse>
 #include <Eigen/SparseLU>
@@ -17,38 +18,6 @@
 #include <vector>
 
 namespace {
-
-bool IsZero(const CCmplx& z) {
-    return z.re == 0.0 && z.im == 0.0;
-}
-
-// Every node reaches the reference through branches with admittance.
-bool Anchored(const std::vector<const CCircBranch*>& branches, int n) {
-    std::vector<std::vector<int>> next(static_cast<size_t>(n));
-    for (const CCircBranch* branch : branches) {
-        if (IsZero(branch->Y)) {
-            continue;
-        }
-        next[static_cast<size_t>(branch->node1)].push_back(branch->node2);
-        next[static_cast<size_t>(branch->node2)].push_back(branch->node1);
-    }
-    std::vector<char> seen(static_cast<size_t>(n), 0);
-    std::vector<int> stack{0};
-    seen[0] = 1;
-    int reached = 1;
-    while (!stack.empty()) {
-        const int node = stack.back();
-        stack.pop_back();
-        for (int other : next[static_cast<size_t>(node)]) {
-            if (!seen[static_cast<size_t>(other)]) {
-                seen[static_cast<size_t>(other)] = 1;
-                ++reached;
-                stack.push_back(other);
-            }
-        }
-    }
-    return reached == n;
-}
 
 template <class Scalar>
 bool Solve(const std::vector<const CCircBranch*>& branches, int order, const CMatrix& J_n,
@@ -116,7 +85,7 @@ int CElnNetwork::SolveFactorised(int b, int n, const CMatrix& E_src, CMatrix& V_
     for (int m = 1; m <= order && real; ++m) {
         real = J_n(m, 1).im == 0.0;
     }
-    if (!Anchored(list, n)) {
+    if (!voltaria::circuit::detail::Anchored(list, n)) {
         return 2;
     }
     if (real) {

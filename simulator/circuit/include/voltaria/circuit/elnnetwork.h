@@ -31,12 +31,11 @@ class CElnNetwork;
 namespace voltaria::circuit {
 
 // Which algorithms the analysis uses. All give the same results; the exact
-// ones scan and copy whole lists and invert the nodal matrix by cofactors,
-// so their cost grows with the square of the cells and the factorial of the
-// nodes.
+// ones scan and copy whole lists and solve every nodal system dense, so
+// their cost grows with the square of the cells.
 enum class SolverMode {
     FromEnvironment, // Exact when VOLTARIA_EXACT_SOLVER is 1, else Indexed
-    Exact,           // every pass as designed: list scans, deep copies, cofactors
+    Exact,           // every pass as designed: list scans, deep copies, dense systems
     Indexed,         // passes look cells up by grid point and name; systems of
                      // more than 8 nodes are solved by sparse LU factorisation
     Factorised,      // as Indexed, with every system factorised (for tests)

@@ -1,0 +1,332 @@
+// Readings next to ideal parts and grounds on dead ends, against a reference
+// worked out in the test in 113-bit floating point: the circuits of the
+// reports that showed the faults, then a seeded sweep of random circuits.
+//
+// VOLTARIA_READINGS_COUNT=n sweeps n random circuits (a few hundred by
+// default); VOLTARIA_READINGS_SEED=n replays one.
+#include "circuitfixture.h"
+#include "circuitgen.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <sstream>
+
+namespace {
+
+using namespace circuittest;
+using circuitgen::Circuit;
+using circuitgen::Part;
+using circuitgen::PartKind;
+using voltaria::circuit::SetSolverMode;
+using voltaria::circuit::SolverMode;
+
+constexpr double kEps = std::numeric_limits<double>::epsilon();
+// How many units of double precision a reading may be off, over its own
+// size and its first-order sensitivity to the data (see Check).
+constexpr double kRoundOff = 1024.0;
+
+Part MakePart(PartKind kind, int a, int b, double value, double internal = 0.0,
+              std::string name = {}) {
+    Part p;
+    p.kind = kind;
+    p.a = a;
+    p.b = b;
+    p.value = value;
+    p.internal = internal;
+    p.name = std::move(name);
+    return p;
+}
+
+class Readings : public NetworkTest {
+protected:
+    ~Readings() override { SetSolverMode(SolverMode::FromEnvironment); }
+
+    // Runs the circuit with the given algorithms and checks every reading
+    // against the reference; the problems found, or an empty text.
+    std::string Check(const Circuit& c, SolverMode mode) {
+        SetSolverMode(mode);
+        net.circuit.DeleteAll(0);
+        messages.DeleteAll(0);
+        sink.Clear();
+        circuitgen::Build(c, net.circuit);
+        std::ostringstream problems;
+        problems.precision(17);
+        try {
+            Run();
+        } catch (const voltaria::platform::InternalError& e) {
+            return std::string("  internal error: ") + e.what() + "\n";
+        }
+        std::vector<circuitgen::Reading> expected;
+        std::vector<circuitgen::Reading> sensitivity;
+        double voltScale = 0.0;
+        if (!circuitgen::ReferenceReadings(c, expected, &voltScale, &sensitivity)) {
+            return "  the reference found the equations singular\n";
+        }
+        if (net.anlz.pass != 1 || !sink.Messages().empty()) {
+            problems << "  analysis ended in pass " << net.anlz.pass << " with "
+                     << sink.Messages().size() << " message(s)";
+            for (const std::string& line : ReportLines()) {
+                problems << " | " << line;
+            }
+            problems << "\n";
+            return problems.str();
+        }
+        // Systems beyond order 8 of the indexed algorithms go to the sparse
+        // double-precision factorisation: there the current of a part is
+        // its conductance times a difference of node voltages, rounded.
+        const bool sparse = mode == SolverMode::Factorised ||
+                            (mode == SolverMode::Indexed && net.nodes.GetSize() - 1 > 8);
+        const bool singleLoop = net.branches.GetSize() == 1;
+        double currentScale = 0.0;
+        for (const auto& r : expected) {
+            currentScale = std::max(currentScale, std::abs(r.current));
+        }
+        // The sparse factorisation sums its stamps in double: a node's
+        // conductances are known to a unit of the largest one.
+        double strongest = 0.0;
+        for (const Part& p : c.parts) {
+            strongest = std::max(strongest, 1.0 / (p.internal > 0.0 ? p.internal : p.value));
+            // The analysis works with the sources' EMFs (and the voltages
+            // of current sources over their resistance) even where a short
+            // keeps every node near 0 V.
+            if (p.kind == PartKind::Battery || p.kind == PartKind::Supplier) {
+                voltScale = std::max(voltScale, std::abs(p.value));
+            } else if (p.kind == PartKind::CurrentSource) {
+                voltScale = std::max(voltScale, std::abs(p.value * p.internal));
+            }
+        }
+        for (size_t k = 0; k < c.parts.size(); ++k) {
+            const Part& p = c.parts[k];
+            circuitgen::Reading want = expected[k];
+            // In one loop current sources become Thevenin sources and show
+            // the loop current.
+            if (singleLoop && p.kind == PartKind::CurrentSource) {
+                want.current = p.value - want.current;
+                want.voltage = want.current * p.internal;
+            }
+            const CCompCell* cell = net.circuit.GetCell(p.name);
+            if (!cell) {
+                problems << "  " << p.name << " missing\n";
+                continue;
+            }
+            const double v = cell->sign * cell->voltage.re;
+            const double i = cell->sign * cell->current.re;
+            const double ohms = p.internal > 0.0 ? p.internal : p.value;
+            // A first-order bound: round-off of the data (each value known
+            // to a unit in its last place) moves the reading by at most eps
+            // times its sensitivity, and the arithmetic of the analysis
+            // works to a unit of the circuit's largest voltage (currents:
+            // its largest current); the sparse factorisation adds the sums
+            // of its stamps.
+            // The reference itself is known to about 1e-30 of the circuit's
+            // voltages.
+            const double vFloor = 1e-28 * voltScale;
+            const double vTolerance =
+                vFloor + kRoundOff * kEps *
+                (std::abs(want.voltage) + sensitivity[k].voltage + voltScale +
+                 (sparse ? strongest * voltScale * ohms : 0.0));
+            const double iTolerance =
+                vFloor / ohms + kRoundOff * kEps *
+                (std::abs(want.current) + sensitivity[k].current + currentScale +
+                 (sparse ? strongest * voltScale : 0.0));
+            // A voltmeter in an open circuit shows nothing by design.
+            const bool openVoltmeter = p.kind == PartKind::Voltmeter &&
+                                       cell->voltage.re == 1e-11 && std::abs(want.current) < 1e-6;
+            const bool voltageOk = openVoltmeter || std::abs(v - want.voltage) <= vTolerance;
+            const bool currentOk = std::abs(i - want.current) <= iTolerance;
+            if (!voltageOk || !currentOk || cell->voltage.im != 0.0 || cell->current.im != 0.0) {
+                problems << "  " << p.name << " (" << circuitgen::KindName(p.kind) << " "
+                         << ohms << " ohm, n" << p.a << "-n" << p.b << "): V " << v << " vs "
+                         << want.voltage << ", I " << i << " vs " << want.current << "\n";
+            }
+        }
+        return problems.str();
+    }
+
+    void CheckAllModes(const Circuit& c, const std::string& what) {
+        for (SolverMode mode : {SolverMode::Exact, SolverMode::Indexed, SolverMode::Factorised}) {
+            const std::string problems = Check(c, mode);
+            EXPECT_TRUE(problems.empty())
+                << what << ", mode " << static_cast<int>(mode) << ":\n"
+                << problems << "netlist:\n"
+                << circuitgen::SpiceNetlist(c);
+        }
+    }
+};
+
+// A 12 V battery with 1 ohm inside and R1 = 100 ohm in a loop (nodes 0 and
+// 1); R2 = 100 ohm hangs from node `from` down to a ground on node 2.
+Circuit DeadEndLoop(bool groundFirst, int from) {
+    Circuit c;
+    c.nodes = 3;
+    c.parts = {MakePart(PartKind::Battery, 0, 1, 12.0, 1.0, "E"),
+               MakePart(PartKind::Resistor, 1, 0, 100.0, 0.0, "R1"),
+               groundFirst ? MakePart(PartKind::Resistor, 2, from, 100.0, 0.0, "R2")
+                           : MakePart(PartKind::Resistor, from, 2, 100.0, 0.0, "R2")};
+    c.ground = 2;
+    return c;
+}
+
+TEST_F(Readings, DeadEndGroundReadsZeroAndLeavesTheLoopAlone) {
+    // The report's example: the ground on R2's first terminal ended the
+    // program; turned round it solved.
+    for (int from : {0, 1}) {
+        for (bool groundFirst : {true, false}) {
+            Circuit c = DeadEndLoop(groundFirst, from);
+            for (int wired = 0; wired < 4; ++wired) {
+                c.parts[2].wiredA = (wired & 1) != 0;
+                c.parts[2].wiredB = (wired & 2) != 0;
+                for (SolverMode mode : {SolverMode::Exact, SolverMode::Indexed}) {
+                    SCOPED_TRACE(testing::Message() << "from n" << from << ", ground first "
+                                                    << groundFirst << ", wires " << wired
+                                                    << ", mode " << static_cast<int>(mode));
+                    EXPECT_EQ(Check(c, mode), "");
+                    EXPECT_NEAR(Cell("R1").current.re, 12.0 / 101.0, 1e-15);
+                    EXPECT_EQ(Cell("R2").voltage.re, 0.0);
+                    EXPECT_EQ(Cell("R2").current.re, 0.0);
+                }
+            }
+        }
+    }
+}
+
+TEST_F(Readings, IdealBatteryBesideResistorsReadsItsVoltage) {
+    // An ideal 12 V battery, 500 ohm across it and two 10 kohm in series
+    // across it with their midpoint grounded: read as 10 V and 20 mA.
+    for (double inside : {1e-11, 1e-8}) {
+        Circuit c;
+        c.nodes = 3;
+        c.parts = {MakePart(PartKind::Battery, 0, 1, 12.0, inside, "E"),
+                   MakePart(PartKind::Resistor, 1, 0, 500.0, 0.0, "R"),
+                   MakePart(PartKind::Resistor, 1, 2, 10000.0, 0.0, "Ra"),
+                   MakePart(PartKind::Resistor, 2, 0, 10000.0, 0.0, "Rb")};
+        c.ground = 2;
+        for (SolverMode mode : {SolverMode::Exact, SolverMode::Indexed}) {
+            SCOPED_TRACE(testing::Message() << inside << " ohm, mode " << static_cast<int>(mode));
+            EXPECT_EQ(Check(c, mode), "");
+            const double drop = 12.0 * (1.0 - inside / (inside + 1.0 / (1.0 / 500.0 + 1.0 / 20000.0)));
+            EXPECT_NEAR(Cell("R").voltage.re, drop, 1e-12);
+            EXPECT_NEAR(Cell("R").current.re, drop / 500.0, 1e-15);
+            EXPECT_NEAR(Cell("E").current.re, drop / 500.0 + drop / 20000.0, 1e-14);
+        }
+    }
+}
+
+// The circuits of the reports, and the shapes around them: each against the
+// reference in every mode.
+TEST_F(Readings, FixturesAgreeWithTheReference) {
+    struct Fixture {
+        const char* what;
+        Circuit circuit;
+    };
+    auto circuit = [](int nodes, int ground, std::vector<Part> parts,
+                      std::vector<int> more = {}) {
+        Circuit c;
+        c.nodes = nodes;
+        c.ground = ground;
+        c.moreGrounds = std::move(more);
+        c.parts = std::move(parts);
+        return c;
+    };
+    const std::vector<Fixture> fixtures = {
+        {"dead end of two resistors in series, ground on the far one",
+         circuit(4, 3,
+                 {MakePart(PartKind::Battery, 0, 1, 12.0, 1.0, "E"),
+                  MakePart(PartKind::Resistor, 1, 0, 100.0, 0.0, "R1"),
+                  MakePart(PartKind::Resistor, 2, 1, 47.0, 0.0, "R2"),
+                  MakePart(PartKind::Resistor, 3, 2, 33.0, 0.0, "R3")})},
+        {"dead end of two resistors in parallel",
+         circuit(3, 2,
+                 {MakePart(PartKind::Battery, 0, 1, 12.0, 1.0, "E"),
+                  MakePart(PartKind::Resistor, 1, 0, 100.0, 0.0, "R1"),
+                  MakePart(PartKind::Resistor, 2, 1, 47.0, 0.0, "R2"),
+                  MakePart(PartKind::Resistor, 1, 2, 33.0, 0.0, "R3")})},
+        {"dead end from a node of a bridge",
+         circuit(4, 3,
+                 {MakePart(PartKind::Battery, 0, 1, 9.0, 0.5, "E"),
+                  MakePart(PartKind::Resistor, 1, 2, 100.0, 0.0, "R1"),
+                  MakePart(PartKind::Resistor, 2, 0, 200.0, 0.0, "R2"),
+                  MakePart(PartKind::Resistor, 1, 0, 300.0, 0.0, "R3"),
+                  MakePart(PartKind::Ammeter, 3, 2, 0.1, 0.0, "A")})},
+        {"dead-end ideal battery",
+         circuit(3, 2,
+                 {MakePart(PartKind::Battery, 0, 1, 12.0, 1.0, "E"),
+                  MakePart(PartKind::Resistor, 1, 0, 100.0, 0.0, "R1"),
+                  MakePart(PartKind::Battery, 2, 1, 4.5, 1e-11, "E2")})},
+        {"dead end from a wire of a circuit that has its ground",
+         circuit(4, 2,
+                 {MakePart(PartKind::Battery, 0, 1, 12.0, 1.0, "E"),
+                  MakePart(PartKind::Resistor, 1, 3, 100.0, 0.0, "R1"),
+                  MakePart(PartKind::Ammeter, 3, 0, 1e-10, 0.0, "A"),
+                  MakePart(PartKind::Resistor, 2, 3, 47.0, 0.0, "R2")},
+                 {0})},
+        {"closed ideal switch to a 100 kohm load",
+         circuit(3, 0,
+                 {MakePart(PartKind::Battery, 0, 1, 12.0, 1e-11, "E"),
+                  MakePart(PartKind::Resistor, 1, 0, 500.0, 0.0, "R"),
+                  MakePart(PartKind::ClosedSwitch, 1, 2, 1e-11, 0.0, "S"),
+                  MakePart(PartKind::Resistor, 2, 0, 100000.0, 0.0, "R5"),
+                  MakePart(PartKind::Voltmeter, 2, 0, 1e7, 0.0, "V")})},
+        {"ideal ammeter after an ideal battery",
+         circuit(3, 0,
+                 {MakePart(PartKind::Battery, 0, 1, 12.0, 1e-11, "E"),
+                  MakePart(PartKind::Ammeter, 1, 2, 1e-10, 0.0, "A"),
+                  MakePart(PartKind::Resistor, 2, 0, 1000.0, 0.0, "R"),
+                  MakePart(PartKind::Voltmeter, 2, 0, 1e6, 0.0, "V")})},
+        {"ideal ammeter in a bridge without ground",
+         circuit(4, -1,
+                 {MakePart(PartKind::Battery, 0, 1, 12.0, 1e-11, "E"),
+                  MakePart(PartKind::Resistor, 1, 2, 100.0, 0.0, "R1"),
+                  MakePart(PartKind::Resistor, 2, 0, 220.0, 0.0, "R2"),
+                  MakePart(PartKind::Resistor, 1, 3, 330.0, 0.0, "R3"),
+                  MakePart(PartKind::Resistor, 3, 0, 470.0, 0.0, "R4"),
+                  MakePart(PartKind::Ammeter, 2, 3, 1e-10, 0.0, "A")})},
+    };
+    for (const Fixture& f : fixtures) {
+        Circuit c = f.circuit;
+        int counter = 0;
+        for (Part& p : c.parts) {
+            if (p.name.empty()) {
+                p.name = "P" + std::to_string(++counter);
+            }
+        }
+        CheckAllModes(c, f.what);
+    }
+}
+
+TEST_F(Readings, RandomCircuitsWithIdealPartsAndDeadEnds) {
+    uint32_t first = 1;
+    uint32_t last = 300;
+    if (const char* count = std::getenv("VOLTARIA_READINGS_COUNT")) {
+        last = static_cast<uint32_t>(std::strtoul(count, nullptr, 10));
+    }
+    if (const char* one = std::getenv("VOLTARIA_READINGS_SEED")) {
+        first = last = static_cast<uint32_t>(std::strtoul(one, nullptr, 10));
+    }
+    int failures = 0;
+    for (uint32_t seed = first; seed <= last && failures < 5; ++seed) {
+        circuitgen::Options options;
+        // Mostly the small systems of the cofactor days (order 1 to 8), and
+        // every fourth one larger.
+        options.minNodes = 2;
+        options.maxNodes = seed % 4 == 0 ? 14 : 7;
+        options.maxExtraParts = seed % 4 == 0 ? 10 : 5;
+        options.idealParts = seed % 3 != 0;
+        options.maxDeadEnds = seed % 5 == 0 ? 0 : 3;
+        const Circuit c = circuitgen::Generate(seed, options);
+        for (SolverMode mode : {SolverMode::Exact, SolverMode::Indexed}) {
+            const std::string problems = Check(c, mode);
+            if (!problems.empty()) {
+                ++failures;
+                ADD_FAILURE() << "seed " << seed << " (" << c.nodes << " nodes, ground "
+                              << c.ground << "), mode " << static_cast<int>(mode) << ":\n"
+                              << problems << "netlist:\n"
+                              << circuitgen::SpiceNetlist(c);
+            }
+        }
+    }
+}
+
+} // namespace
