@@ -508,15 +508,27 @@ void CVL32EApp::OnMessage(const QString& name) {
         strings::kOpenFileMessage.data(), static_cast<qsizetype>(strings::kOpenFileMessage.size()));
     if (name == QLatin1String(strings::kActivateMessage.data())) {
         ++activations_;
-        if (frame_) {
-            frame_->Activate();
-        }
+        ActivateFrame();
     } else if (name.startsWith(open + QLatin1Char(' '))) {
         const QUrl url = QUrl::fromEncoded(name.mid(open.size() + 1).toLatin1());
         if (url.isLocalFile()) {
+            ++activations_;
+            ActivateFrame();
             pendingOpen_ = url.toLocalFile();
             QTimer::singleShot(0, this, &CVL32EApp::OpenFromOutside);
         }
+    }
+}
+
+void CVL32EApp::ActivateFrame() {
+    if (!frame_) {
+        return;
+    }
+    frame_->Activate();
+    // A question or dialog that is open stays in front of the window.
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        modal->raise();
+        modal->activateWindow();
     }
 }
 
@@ -531,8 +543,6 @@ void CVL32EApp::OpenFromOutside() {
     }
     const std::filesystem::path path(pendingOpen_.toStdString());
     pendingOpen_.clear();
-    ++activations_;
-    frame_->Activate();
     OpenLesson(path);
 }
 

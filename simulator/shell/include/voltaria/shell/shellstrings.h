@@ -87,7 +87,7 @@ inline constexpr std::string_view kReplaceQuestion =
 // A name in the save dialog that is no plain file.
 inline constexpr std::string_view kNotAFile = "L'archivio \n%s\n non \xE8 un file normale.";
 inline constexpr std::string_view kCantSave = "Impossibile salvare la lezione.";
-inline constexpr const char* kOpenFilter = "VL32 Files (*.odc)";
+inline constexpr const char* kOpenFilter = "VL32 Files (*.odc *.ODC)";
 inline constexpr std::string_view kHelpMissing =
     "La guida di Voltaria non \xE8 disponibile in questa installazione.";
 

@@ -154,6 +154,8 @@ private:
     // program (which opens it and comes forward), or without one the running
     // program comes forward.
     void HandOver();
+    // Brings the main window forward, and an open question or dialog with it.
+    void ActivateFrame();
     // Opens the lesson another start handed over, once no question or
     // dialog is open, as File > Open would (asking to save first).
     void OpenFromOutside();
