@@ -478,7 +478,7 @@ int CVL32EApp::ExitInstance() {
     }
     endpoint_.reset();
     instanceMutex_.Release();
-    if (settings_ && options_.screenshot.isEmpty()) {
+    if (settings_) {
         const vp::ScreenSize size = GetScreenSize(false);
         settings_->SetInt(vp::kSettingsSection, vp::kLastXresValue, size.width);
         settings_->SetInt(vp::kSettingsSection, vp::kLastYresValue, size.height);
