@@ -1,6 +1,7 @@
 #include "voltaria/platform/messages.h"
 
 #include "voltaria/diagnostics.h"
+#include "voltaria/platform/text1252.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -31,8 +32,12 @@ MsgAnswer FirstButton(MsgButtons buttons) {
     return MsgAnswer::Ok;
 }
 
-void WarningThroughSink(const char* text) { ShowMessage(text, {}, MsgIcon::Warning); }
-void InternalErrorThroughSink(const char* text) { InternalErrorExit(text); }
+void WarningThroughSink(const char* text) {
+    ShowMessage(text, {}, MsgIcon::Warning);
+}
+void InternalErrorThroughSink(const char* text) {
+    InternalErrorExit(text);
+}
 
 // The arithmetic core reports through the sink as soon as this library is loaded.
 struct HookInstaller {
@@ -43,13 +48,18 @@ struct HookInstaller {
 
 MessageSink::~MessageSink() = default;
 
-void MessageSink::Terminate(const Message&) { std::_Exit(EXIT_FAILURE); }
+void MessageSink::Terminate(const Message&) {
+    std::_Exit(EXIT_FAILURE);
+}
 
 MsgAnswer StderrSink::Show(const Message& message) {
+    // The texts are Windows-1252; terminals and logs read UTF-8.
+    const QByteArray text = DecodeCp1252(message.text).toUtf8();
     if (message.caption.empty()) {
-        std::fprintf(stderr, "%s\n", message.text.c_str());
+        std::fprintf(stderr, "%s\n", text.constData());
     } else {
-        std::fprintf(stderr, "%s: %s\n", message.caption.c_str(), message.text.c_str());
+        const QByteArray caption = DecodeCp1252(message.caption).toUtf8();
+        std::fprintf(stderr, "%s: %s\n", caption.constData(), text.constData());
     }
     std::fflush(stderr);
     return FirstButton(message.buttons);
@@ -65,7 +75,9 @@ MsgAnswer RecordingSink::Show(const Message& message) {
     return FirstButton(message.buttons);
 }
 
-void RecordingSink::Terminate(const Message& message) { throw InternalError(message.text); }
+void RecordingSink::Terminate(const Message& message) {
+    throw InternalError(message.text);
+}
 
 std::vector<std::string> RecordingSink::Texts() const {
     std::vector<std::string> texts;
@@ -76,12 +88,20 @@ std::vector<std::string> RecordingSink::Texts() const {
     return texts;
 }
 
-void SetMessageSink(MessageSink* sink) { g_sink = sink; }
+void SetMessageSink(MessageSink* sink) {
+    g_sink = sink;
+}
 
-MessageSink& CurrentMessageSink() { return g_sink ? *g_sink : DefaultSink(); }
+MessageSink& CurrentMessageSink() {
+    return g_sink ? *g_sink : DefaultSink();
+}
 
-ScopedMessageSink::ScopedMessageSink(MessageSink& sink) : previous_(g_sink) { g_sink = &sink; }
-ScopedMessageSink::~ScopedMessageSink() { g_sink = previous_; }
+ScopedMessageSink::ScopedMessageSink(MessageSink& sink) : previous_(g_sink) {
+    g_sink = &sink;
+}
+ScopedMessageSink::~ScopedMessageSink() {
+    g_sink = previous_;
+}
 
 MsgAnswer ShowMessage(std::string_view text, std::string_view caption, MsgIcon icon,
                       MsgButtons buttons) {

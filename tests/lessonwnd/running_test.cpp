@@ -133,7 +133,8 @@ TEST_F(RunningTest, PressingTheSwitchOfARunningCircuitChangesTheReadings) {
     EXPECT_EQ(BlockOf<voltmdls::SwitchBlock>(*sw).closed, 0);
     EXPECT_LT(std::abs(lamp->current.re), 1e-6);
     EXPECT_EQ(CurrentText(*table, "L"), " 0.00");
-    EXPECT_TRUE(doc->modified);
+    // Operating the circuit is no change of the lesson.
+    EXPECT_FALSE(doc->modified);
 
     Click(window, CellCentre(*sw));
     EXPECT_EQ(BlockOf<voltmdls::SwitchBlock>(*sw).closed, 1);

@@ -138,8 +138,7 @@ TEST_F(Menus, RestrictedKeysIncludingTheAlternativeOnesDoNothing) {
     Frame().activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame()));
     ASSERT_TRUE(Doc().CanSave());
-    ASSERT_TRUE(Frame().OnCommand(59392));
-    ASSERT_TRUE(Doc().modified);
+    Doc().modified = true; // the student changed the lesson
 
     const std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>> keys{
         {Qt::Key_S, Qt::ControlModifier},      {Qt::Key_X, Qt::ControlModifier},

@@ -183,7 +183,7 @@ TEST_F(Page, RestrictionsShapeTheToolBarsAndTheirCommands) {
     }
 }
 
-TEST_F(Page, DisplayFlagCommandsToggleTheBarsAndMarkTheLessonModified) {
+TEST_F(Page, DisplayFlagCommandsToggleTheBarsButAreNoChangeToAskAbout) {
     const auto lesson = Lesson("a.odc", {.circuits = {"C1"}});
     ASSERT_TRUE(Start(Options(lesson)));
     ASSERT_NE(Frame().ToolBar(), nullptr);
@@ -193,7 +193,7 @@ TEST_F(Page, DisplayFlagCommandsToggleTheBarsAndMarkTheLessonModified) {
     EXPECT_TRUE(Frame().ToolBar()->isHidden());
     EXPECT_FALSE(Frame().Action(59392)->isChecked());
     EXPECT_EQ(Doc().displayFlags & kShowToolbar, 0);
-    EXPECT_TRUE(Doc().modified);
+    EXPECT_FALSE(Doc().modified);
 
     Frame().SelectTool(622);
     ASSERT_TRUE(Frame().OnCommand(32774));

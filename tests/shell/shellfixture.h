@@ -42,6 +42,8 @@ struct LessonPlan {
     bool graph = false;
     std::vector<uint32_t> restricted{};
     bool noModels = false;
+    // Without the read-only mark (a new lesson carries it).
+    bool writable = false;
 };
 
 class BuildApp : public CLessonApp {
@@ -121,6 +123,9 @@ inline void WriteLesson(const std::filesystem::path& file, const LessonPlan& pla
             doc.controls.Add(std::move(graph));
         }
         doc.restrictions.restrictedCommands = plan.restricted;
+        if (plan.writable) {
+            doc.restrictions.readOnlyMark = 0;
+        }
         if (plan.noModels) {
             doc.restrictions.allowedModels.clear();
         }
@@ -170,7 +175,7 @@ inline voltaria::shell::StartupOptions Options(const std::filesystem::path& less
 class ShellTest : public testsupport::RecordingTest {
 protected:
     ShellTest() {
-        for (const char* name : {"XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "TMPDIR"}) {
+        for (const char* name : {"XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "TMPDIR", "HOME"}) {
             saved_.emplace_back(name, qgetenv(name));
             const std::filesystem::path folder = home_.Path() / name;
             std::filesystem::create_directories(folder);

@@ -391,8 +391,8 @@ ReadStatus CVL32EDoc::ParseBytes(const QByteArray& bytes) {
     restrictions.headerValue = in.I32(kHdrHeaderValue, "header value");
     // The design resolution is normalised at once: the circuits' cells are
     // laid out for it as they are read.
-    design = NormaliseDesign(in.I32(kHdrDesignW, "design width"),
-                             in.I32(kHdrDesignH, "design height"));
+    design =
+        NormaliseDesign(in.I32(kHdrDesignW, "design width"), in.I32(kHdrDesignH, "design height"));
 
     const int32_t recordCount = in.I32(kHdrRecordCount, "record count");
     const uint32_t recordOffset = in.U32(kHdrRecordOffset, "record table");
@@ -404,7 +404,8 @@ ReadStatus CVL32EDoc::ParseBytes(const QByteArray& bytes) {
         throw FormatError(problem);
     }
     if (recordCount > 0) {
-        in.Need(recordOffset, static_cast<qint64>(recordCount) * kRecordSize, "control record table");
+        in.Need(recordOffset, static_cast<qint64>(recordCount) * kRecordSize,
+                "control record table");
         QBuffer device;
         device.setData(bytes);
         device.open(QIODevice::ReadOnly);
@@ -474,7 +475,8 @@ ReadStatus CVL32EDoc::ParseBytes(const QByteArray& bytes) {
     for (COUT_VW_Control* control : controls.SolverControls()) {
         const auto* circuit = dynamic_cast<const COUT_VW_CrcCtl*>(control);
         if (circuit && !circuit->CellsInsideLimit()) {
-            throw FormatError("a cell of circuit \"" + circuit->Name() + "\" lies outside any page");
+            throw FormatError("a cell of circuit \"" + circuit->Name() +
+                              "\" lies outside any page");
         }
     }
     return ReadStatus::Ok;
@@ -778,22 +780,20 @@ bool CVL32EDoc::SaveTo(const std::filesystem::path& target) {
 }
 
 bool CVL32EDoc::Save() {
-    if (!CanSave()) {
-        return false;
-    }
-    if (path.empty()) {
+    // A read-only lesson is saved under another name: Save as.
+    if (!CanSave() || path.empty()) {
         return SaveAs();
     }
     bool unreadable = false;
     if (IsReadOnlyFile(path, &unreadable)) {
         voltaria::platform::ShowMessage(Fill(strings::kReadOnlyFile, path.string()),
                                         strings::kReadOnlyCaption, MsgIcon::Error);
-        return false;
+        return SaveAs();
     }
     if (unreadable) {
-        voltaria::platform::ShowMessage(Fill(strings::kCantOpenFile, path.string(),
-                                             "the file cannot be opened"),
-                                        strings::kErrorCaption, MsgIcon::Error);
+        voltaria::platform::ShowMessage(
+            Fill(strings::kCantOpenFile, path.string(), "the file cannot be opened"),
+            strings::kErrorCaption, MsgIcon::Error);
         return false;
     }
     return SaveTo(path);
@@ -844,7 +844,8 @@ bool CVL32EDoc::SaveAs() {
 int CVL32EDoc::CircuitsNotBare() const {
     int count = 0;
     for (COUT_VW_Control* c : controls.Controls()) {
-        if (const auto* circuit = dynamic_cast<const COUT_VW_CrcCtl*>(c); circuit && !circuit->bare) {
+        if (const auto* circuit = dynamic_cast<const COUT_VW_CrcCtl*>(c);
+            circuit && !circuit->bare) {
             ++count;
         }
     }

@@ -2,6 +2,7 @@
 
 #include "voltaria/res/program_pictures.h"
 #include "voltaria/shell/shellstrings.h"
+#include "voltaria/shell/version.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -156,9 +157,34 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
     auto* layout = new QVBoxLayout(this);
     auto* picture = new QLabel(this);
     picture->setPixmap(Picture(162, this));
-    layout->addWidget(picture);
-    link_ = new CStaticLink(QString::fromUtf8(strings::kMakerAddress), {}, this);
-    layout->addWidget(link_, 0, Qt::AlignHCenter);
+    layout->addWidget(picture, 0, Qt::AlignHCenter);
+    auto* name = new QLabel(QString::fromUtf8(strings::kAppTitle.data(),
+                                              static_cast<qsizetype>(strings::kAppTitle.size())),
+                            this);
+    name->setObjectName(QStringLiteral("productName"));
+    QFont large = name->font();
+    large.setBold(true);
+    large.setPointSizeF(large.pointSizeF() * 1.5);
+    name->setFont(large);
+    layout->addWidget(name, 0, Qt::AlignHCenter);
+    const QStringList lines{
+        QString::fromUtf8(strings::kAboutWhat),
+        QString::fromUtf8(strings::kAboutVersion).arg(QString::fromUtf8(voltaria::shell::kVersion)),
+        QString::fromUtf8(strings::kAboutLicence)
+            .arg(QString::fromUtf8(voltaria::shell::kLicence))};
+    for (const QString& line : lines) {
+        auto* label = new QLabel(line, this);
+        label->setTextFormat(Qt::PlainText);
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        layout->addWidget(label, 0, Qt::AlignHCenter);
+        texts_.push_back(line);
+    }
+    // The project's address when it has one; no link at all otherwise.
+    const QString homepage = QString::fromUtf8(voltaria::shell::kHomepage);
+    if (!homepage.isEmpty()) {
+        link_ = new CStaticLink(homepage, {}, this);
+        layout->addWidget(link_, 0, Qt::AlignHCenter);
+    }
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     layout->addWidget(buttons);

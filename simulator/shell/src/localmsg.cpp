@@ -6,6 +6,7 @@
 #include <QLocalSocket>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -13,18 +14,71 @@
 
 namespace voltaria::shell {
 
-std::filesystem::path RuntimeFolder() {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime && *runtime == '/') {
-        return runtime;
+namespace {
+
+std::string Errno(const char* what) {
+    return std::string(what) + ": " + std::strerror(errno);
+}
+
+// A folder only this user can enter: a real folder (not a link to one),
+// owned by the user, with no access for anybody else. `follow` looks through
+// a link to the folder (a session's runtime folder may be one).
+bool IsPrivateFolder(const std::filesystem::path& folder, bool follow, std::string* why) {
+    struct stat st {};
+    const int rc = follow ? ::stat(folder.c_str(), &st) : ::lstat(folder.c_str(), &st);
+    if (rc != 0) {
+        *why = Errno("non può essere esaminata");
+        return false;
     }
-    const char* tmp = std::getenv("TMPDIR");
-    std::filesystem::path base = (tmp && *tmp) ? tmp : "/tmp";
-    std::filesystem::path folder = base / ("voltaria-" + std::to_string(getuid()));
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    ::chmod(folder.c_str(), 0700);
+    if (S_ISLNK(st.st_mode)) {
+        *why = "è un collegamento simbolico";
+        return false;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        *why = "non è una cartella";
+        return false;
+    }
+    if (st.st_uid != ::geteuid()) {
+        *why = "appartiene a un altro utente";
+        return false;
+    }
+    if ((st.st_mode & 0077) != 0 || (st.st_mode & 0700) != 0700) {
+        *why = "i suoi permessi non sono 0700";
+        return false;
+    }
+    return true;
+}
+
+// Makes (or finds) a private folder, refusing one that is not.
+std::optional<std::filesystem::path> PrivateFolder(const std::filesystem::path& folder,
+                                                   std::string* error) {
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        *error = "la cartella " + folder.string() + " " + Errno("non può essere creata");
+        return std::nullopt;
+    }
+    std::string why;
+    if (!IsPrivateFolder(folder, false, &why)) {
+        *error = "la cartella " + folder.string() + " non è sicura (" + why + ")";
+        return std::nullopt;
+    }
     return folder;
+}
+
+} // namespace
+
+std::optional<std::filesystem::path> RuntimeFolder(std::string* error) {
+    std::string ignored;
+    std::string& why = error ? *error : ignored;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    std::string unused;
+    if (runtime && *runtime == '/' && IsPrivateFolder(runtime, true, &unused)) {
+        return std::filesystem::path(runtime);
+    }
+    // The session gave no usable runtime folder: one of the user's own under
+    // the temporary folder, which other users can write to.
+    const char* tmp = std::getenv("TMPDIR");
+    const std::filesystem::path base = (tmp && *tmp == '/') ? tmp : "/tmp";
+    return PrivateFolder(base / ("voltaria-" + std::to_string(::geteuid())), &why);
 }
 
 CNamedMutex::~CNamedMutex() {
@@ -34,13 +88,30 @@ CNamedMutex::~CNamedMutex() {
 bool CNamedMutex::Create(std::string_view name) {
     Release();
     alreadyExists_ = false;
-    const std::filesystem::path file = RuntimeFolder() / (std::string(name) + ".lock");
-    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    error_.clear();
+    const auto folder = RuntimeFolder(&error_);
+    if (!folder) {
+        return false;
+    }
+    const std::filesystem::path file = *folder / (std::string(name) + ".lock");
+    // Never through a link, and never anything but a plain file of our own.
+    const int fd =
+        ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
     if (fd < 0) {
+        error_ = "il blocco " + file.string() + " " + Errno("non può essere aperto");
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+        error_ = "il blocco " + file.string() + " non è un file normale di questo utente";
+        ::close(fd);
         return false;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         alreadyExists_ = (errno == EWOULDBLOCK);
+        if (!alreadyExists_) {
+            error_ = "il blocco " + file.string() + " " + Errno("non può essere preso");
+        }
         ::close(fd);
         return false;
     }
@@ -56,11 +127,14 @@ void CNamedMutex::Release() {
     }
 }
 
-std::filesystem::path EndpointFolder() {
-    std::filesystem::path folder = RuntimeFolder() / "voltaria-endpoints";
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    return folder;
+std::optional<std::filesystem::path> EndpointFolder(std::string* error) {
+    std::string ignored;
+    std::string& why = error ? *error : ignored;
+    const auto runtime = RuntimeFolder(&why);
+    if (!runtime) {
+        return std::nullopt;
+    }
+    return PrivateFolder(*runtime / "voltaria-endpoints", &why);
 }
 
 CMessageEndpoint::CMessageEndpoint(QObject* parent) : QObject(parent) {}
@@ -88,7 +162,11 @@ bool CMessageEndpoint::Listen() {
     if (serial++ > 0) {
         name += QLatin1Char('-') + QString::number(serial);
     }
-    const QString path = QString::fromStdString((EndpointFolder() / name.toStdString()).string());
+    const auto folder = EndpointFolder();
+    if (!folder) {
+        return false;
+    }
+    const QString path = QString::fromStdString((*folder / name.toStdString()).string());
     QLocalServer::removeServer(path);
     if (!server_->listen(path)) {
         return false;
@@ -112,7 +190,11 @@ void CMessageEndpoint::Accept() {
 }
 
 int BroadcastMessage(std::string_view name, const QString& except) {
-    const QString folder = QString::fromStdString(EndpointFolder().string());
+    const auto endpoints = EndpointFolder();
+    if (!endpoints) {
+        return 0;
+    }
+    const QString folder = QString::fromStdString(endpoints->string());
     const QStringList entries = QDir(folder).entryList(QDir::System | QDir::NoDotAndDotDot);
     const QByteArray line = QByteArray(name.data(), static_cast<qsizetype>(name.size())) + '\n';
     int reached = 0;

@@ -2,6 +2,7 @@
 #include "voltaria/lesson/vl32edoc.h"
 #include "voltaria/platform/messages.h"
 #include "voltaria/platform/qtmessagesink.h"
+#include "voltaria/platform/translations.h"
 #include "voltaria/res/program_pictures.h"
 #include "voltaria/shell/mainframe.h"
 #include "voltaria/shell/screenshot.h"
@@ -39,18 +40,29 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    // A picture taken on request runs without anyone to answer a box: the
-    // messages go to standard error.
+    // Qt's own dialogs and buttons speak the program's language.
+    QString why;
+    if (!voltaria::platform::InstallQtTranslations(&why)) {
+        std::fprintf(stderr, "voltstu: %s\n", why.toLocal8Bit().constData());
+    }
+
+    // A picture taken on request, or a program without a display, has nobody
+    // to answer a box: the messages go to standard error.
+    const QString platform = QGuiApplication::platformName();
+    const bool offScreen =
+        platform == QLatin1String("offscreen") || platform == QLatin1String("minimal");
     voltaria::platform::QtMessageSink boxes;
     voltaria::platform::StderrSink printed;
-    voltaria::platform::SetMessageSink(options->screenshot.isEmpty()
+    voltaria::platform::SetMessageSink(options->screenshot.isEmpty() && !offScreen
                                            ? static_cast<voltaria::platform::MessageSink*>(&boxes)
                                            : &printed);
 
     CVL32EApp app(*options);
     if (!app.InitInstance()) {
         app.ExitInstance();
-        return app.SecondInstance() ? 0 : 1;
+        voltaria::platform::SetMessageSink(nullptr);
+        // A second start that handed its work to the running program ends well.
+        return app.SecondInstance() && app.HandedOver() ? 0 : 1;
     }
     if (!options->guidePage.isEmpty() && app.MainFrame()) {
         app.MainFrame()->OpenGuide(options->guidePage);

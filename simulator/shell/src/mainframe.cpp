@@ -10,6 +10,7 @@
 #include "voltaria/shell/dialogs.h"
 #include "voltaria/shell/guidewnd.h"
 #include "voltaria/shell/menurestriction.h"
+#include "voltaria/shell/savedialog.h"
 #include "voltaria/shell/shellstrings.h"
 #include "voltaria/shell/studvw.h"
 #include "voltaria/shell/vl32eapp.h"
@@ -559,8 +560,9 @@ void CMainFrame::ToggleBar(uint16_t flag) {
     if (flag == kShowModelBar && selectedTool_ != cmd::kDrawingTool) {
         selectedTool_ = cmd::kDrawingTool;
     }
+    // Showing or hiding a bar is kept with the lesson when it is saved, but
+    // it is no work of the student's: closing does not ask about it.
     doc_->displayFlags ^= flag;
-    doc_->modified = true;
     bar->setVisible((doc_->displayFlags & flag) != 0);
 }
 
@@ -587,11 +589,13 @@ bool CMainFrame::OnCommand(uint32_t id) {
     case cmd::kFileSave:
         if (doc_) {
             doc_->Save();
+            UpdateTitle();
         }
         break;
     case cmd::kFileSaveAs:
         if (doc_) {
             doc_->SaveAs();
+            UpdateTitle();
         }
         break;
     case cmd::kBack:
@@ -1041,12 +1045,7 @@ void CMainFrame::DocumentRestored() {
 }
 
 std::optional<std::filesystem::path> CMainFrame::AskSavePath(const std::string& proposal) {
-    const QString file = QFileDialog::getSaveFileName(this, {}, vp::DecodeCp1252(proposal),
-                                                      QString::fromUtf8(strings::kOpenFilter));
-    if (file.isEmpty()) {
-        return std::nullopt;
-    }
-    return std::filesystem::path(file.toStdString());
+    return voltaria::shell::AskLessonSavePath(this, vp::DecodeCp1252(proposal), app_.ProgramDir());
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {

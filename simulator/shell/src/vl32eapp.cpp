@@ -10,7 +10,9 @@
 #include "voltaria/platform/tempfiles.h"
 #include "voltaria/platform/text1252.h"
 #include "voltaria/res/program_pictures.h"
+#include "voltaria/shell/commands.h"
 #include "voltaria/shell/dialogs.h"
+#include "voltaria/shell/lessonfiles.h"
 #include "voltaria/shell/mainframe.h"
 #include "voltaria/shell/shellstrings.h"
 #include "voltaria/shell/studvw.h"
@@ -24,6 +26,8 @@
 #include <QGuiApplication>
 #include <QPalette>
 #include <QScreen>
+#include <QTimer>
+#include <QUrl>
 
 namespace vp = voltaria::platform;
 namespace vs = voltaria::shell;
@@ -45,6 +49,24 @@ bool SamePathIgnoringCase(const std::filesystem::path& a, const std::filesystem:
 // resolution values of the same section.
 constexpr std::string_view kScreenValue = "Screen";
 
+// A text of ours with %s (and %r) filled in, made Windows-1252 for the
+// message interface; the arguments are UTF-8 (paths as the file system
+// spells them, reasons).
+std::string Message(std::string_view text, const std::string& s, const std::string& r = {}) {
+    QString out;
+    const QString pattern = vp::DecodeCp1252(text);
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] == QLatin1Char('%') && i + 1 < pattern.size() &&
+            (pattern[i + 1] == QLatin1Char('s') || pattern[i + 1] == QLatin1Char('r'))) {
+            out += QString::fromStdString(pattern[i + 1] == QLatin1Char('s') ? s : r);
+            ++i;
+        } else {
+            out += pattern[i];
+        }
+    }
+    return vp::EncodeCp1252(out);
+}
+
 // A field of the template's document string (1: the default document name).
 std::string DocStringField(int index) {
     const QStringList fields = QString::fromLatin1(CVL32STemplate::kDocString).split('\n');
@@ -65,17 +87,33 @@ bool CVL32STemplate::SaveModified() {
     if (!doc || !doc->modified) {
         return true;
     }
+    // A lesson that withholds Save is not offered for saving: its changes go.
+    if (doc->restrictions.IsRestricted(voltaria::shell::cmd::kFileSave)) {
+        return true;
+    }
     const std::string name = doc->title.empty() ? DocStringField(1) : doc->title;
-    const vp::MsgAnswer answer =
-        vp::ShowMessage("Salvare le modifiche a " + name + "?", {}, vp::MsgIcon::Question,
-                        vp::MsgButtons::YesNoCancel);
-    if (answer == vp::MsgAnswer::Cancel) {
-        return false;
+    std::string note;
+    for (;;) {
+        const vp::MsgAnswer answer =
+            vp::ShowMessage(note + Message(strings::kSaveQuestion, name), {}, vp::MsgIcon::Question,
+                            vp::MsgButtons::YesNoCancel);
+        if (answer == vp::MsgAnswer::Cancel) {
+            return false;
+        }
+        if (answer != vp::MsgAnswer::Yes) {
+            return true;
+        }
+        // A read-only lesson is saved under another name (Save as); a save
+        // that did not happen, cancelled or failed, asks again.
+        const bool saved = doc->Save();
+        if (CMainFrame* frame = app_.MainFrame()) {
+            frame->UpdateTitle();
+        }
+        if (saved) {
+            return true;
+        }
+        note = std::string(strings::kNotSaved) + "\n\n";
     }
-    if (answer == vp::MsgAnswer::Yes) {
-        return doc->Save();
-    }
-    return true;
 }
 
 CVL32STemplate::CVL32STemplate(CVL32EApp& app) : app_(app) {}
@@ -88,8 +126,30 @@ CVL32EDoc* CVL32STemplate::OpenDocumentFile(const std::filesystem::path& path) {
     if (!SaveModified()) {
         return nullptr;
     }
+    // Only a plain file, and no more of it than a lesson may hold: a device
+    // or a FIFO given as a lesson is refused at once.
+    std::string why;
+    const std::optional<QByteArray> bytes = vs::ReadLessonFile(path, CVL32EDoc::kMaxFileSize, &why);
+    if (!bytes) {
+        vp::ShowMessage(Message(voltaria::lesson::strings::kCantOpenFile, path.string(), why),
+                        voltaria::lesson::strings::kErrorCaption, vp::MsgIcon::Error);
+        return nullptr;
+    }
+    if (vs::IsJsonLesson(*bytes)) {
+        vp::ShowMessage(Message(voltaria::lesson::strings::kCantOpenFile, path.string(),
+                                vs::NotALessonReason(path, *bytes)),
+                        voltaria::lesson::strings::kErrorCaption, vp::MsgIcon::Error);
+        return nullptr;
+    }
     auto doc = std::make_unique<CVL32EDoc>(app_.Lesson(), app_.MainFrame());
-    if (doc->ReadFile(path) != ReadStatus::Ok) {
+    const ReadStatus status = doc->ReadBytes(*bytes, path, true);
+    if (status == ReadStatus::NotALesson) {
+        // The document refuses such a file without a word; the user is told.
+        vp::ShowMessage(Message(voltaria::lesson::strings::kCantOpenFile, path.string(),
+                                vs::NotALessonReason(path, *bytes)),
+                        voltaria::lesson::strings::kErrorCaption, vp::MsgIcon::Error);
+    }
+    if (status != ReadStatus::Ok) {
         return nullptr;
     }
     return Show(std::move(doc));
@@ -175,7 +235,9 @@ vp::ScreenSize CVL32EApp::ChooseLogicalScreen() const {
                 lesson = startDir_ / lesson;
             }
         }
-        if (std::filesystem::exists(lesson)) {
+        // Only a plain file is looked into: a FIFO would hold the start.
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(lesson, ec)) {
             return CVL32EDoc::DesignOfFile(QString::fromStdString(lesson.string()));
         }
         return vp::kScreen800;
@@ -231,7 +293,11 @@ QImage CVL32EApp::SharedBitmap(unsigned number) const {
 }
 
 void CVL32EApp::CleanTempFiles() {
-    vp::RemoveTempFiles(vp::kSnapshotPrefix);
+    // Only the program that holds the instance lock: a picture taken beside
+    // a running program leaves that program's snapshots alone.
+    if (instanceMutex_.Owned()) {
+        vp::RemoveTempFiles(vp::kSnapshotPrefix);
+    }
 }
 
 void CVL32EApp::LoadSharedResources() {
@@ -269,16 +335,26 @@ void CVL32EApp::LoadSharedResources() {
 }
 
 bool CVL32EApp::InitInstance() {
-    // 1. One program per user: a second one asks the first to come forward.
-    if (!instanceMutex_.Create(strings::kInstanceMutex) && instanceMutex_.AlreadyExists()) {
-        secondInstance_ = true;
-        vs::BroadcastMessage(strings::kActivateMessage);
-        return false;
+    // 1. One program per user: a second one hands its lesson to the first,
+    // or asks it to come forward. A picture taken on request is no program
+    // the user works in: it runs beside one, on its own.
+    if (options_.screenshot.isEmpty()) {
+        if (!instanceMutex_.Create(strings::kInstanceMutex)) {
+            if (instanceMutex_.AlreadyExists()) {
+                secondInstance_ = true;
+                HandOver();
+            } else {
+                vp::ShowMessage(Message(strings::kCantStart, instanceMutex_.Error()), {},
+                                vp::MsgIcon::Error);
+            }
+            return false;
+        }
+        endpoint_ = std::make_unique<vs::CMessageEndpoint>();
+        connect(endpoint_.get(), &vs::CMessageEndpoint::MessageReceived, this,
+                &CVL32EApp::OnMessage);
+        endpoint_->Listen();
     }
     started_ = true;
-    endpoint_ = std::make_unique<vs::CMessageEndpoint>();
-    connect(endpoint_.get(), &vs::CMessageEndpoint::MessageReceived, this, &CVL32EApp::OnMessage);
-    endpoint_->Listen();
 
     // 2. The program folder becomes the current folder.
     std::error_code ec;
@@ -410,13 +486,64 @@ int CVL32EApp::ExitInstance() {
     return 0;
 }
 
+void CVL32EApp::HandOver() {
+    QString message = QString::fromLatin1(strings::kActivateMessage.data(),
+                                          static_cast<qsizetype>(strings::kActivateMessage.size()));
+    if (!options_.lesson.isEmpty()) {
+        // The first program works in its own folder: the path goes whole, as
+        // a file URL (a line of its own, whatever the name holds).
+        const QString path = QDir::current().absoluteFilePath(options_.lesson);
+        message = QString::fromLatin1(strings::kOpenFileMessage.data(),
+                                      static_cast<qsizetype>(strings::kOpenFileMessage.size())) +
+                  QLatin1Char(' ') + QString::fromLatin1(QUrl::fromLocalFile(path).toEncoded());
+    }
+    handedOver_ = vs::BroadcastMessage(message.toStdString()) > 0;
+    if (!handedOver_) {
+        vp::ShowMessage(strings::kNoAnswer, {}, vp::MsgIcon::Error);
+    }
+}
+
 void CVL32EApp::OnMessage(const QString& name) {
+    const QString open = QString::fromLatin1(
+        strings::kOpenFileMessage.data(), static_cast<qsizetype>(strings::kOpenFileMessage.size()));
     if (name == QLatin1String(strings::kActivateMessage.data())) {
         ++activations_;
-        if (frame_) {
-            frame_->Activate();
+        ActivateFrame();
+    } else if (name.startsWith(open + QLatin1Char(' '))) {
+        const QUrl url = QUrl::fromEncoded(name.mid(open.size() + 1).toLatin1());
+        if (url.isLocalFile()) {
+            ++activations_;
+            ActivateFrame();
+            pendingOpen_ = url.toLocalFile();
+            QTimer::singleShot(0, this, &CVL32EApp::OpenFromOutside);
         }
     }
+}
+
+void CVL32EApp::ActivateFrame() {
+    if (!frame_) {
+        return;
+    }
+    frame_->Activate();
+    // A question or dialog that is open stays in front of the window.
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        modal->raise();
+        modal->activateWindow();
+    }
+}
+
+void CVL32EApp::OpenFromOutside() {
+    if (pendingOpen_.isEmpty() || !frame_) {
+        return;
+    }
+    // A question or a dialog is open: the lesson waits until it is answered.
+    if (QApplication::activeModalWidget()) {
+        QTimer::singleShot(250, this, &CVL32EApp::OpenFromOutside);
+        return;
+    }
+    const std::filesystem::path path(pendingOpen_.toStdString());
+    pendingOpen_.clear();
+    OpenLesson(path);
 }
 
 // ---------------------------------------------------------------------------
@@ -426,10 +553,13 @@ bool CVL32EApp::OpenLesson(const std::filesystem::path& path) {
     if (!docTemplate_ || !docTemplate_->OpenDocumentFile(path)) {
         return false;
     }
-    std::error_code ec;
-    const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
-    recent_.Add(absolute.string());
-    recent_.Save(*settings_);
+    // A picture taken on request leaves the user's recent lessons alone.
+    if (options_.screenshot.isEmpty()) {
+        std::error_code ec;
+        const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+        recent_.Add(absolute.string());
+        recent_.Save(*settings_);
+    }
     if (frame_) {
         frame_->UpdateCommandUI();
     }

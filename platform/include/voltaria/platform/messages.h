@@ -43,8 +43,8 @@ public:
     explicit InternalError(const std::string& text) : std::runtime_error(text) {}
 };
 
-// Writes every message to standard error as "caption: text" and answers the
-// first button of its set (OK, Yes, Retry or Abort).
+// Writes every message to standard error as "caption: text", in UTF-8, and
+// answers the first button of its set (OK, Yes, Retry or Abort).
 class VOLTPLATFORM_API StderrSink : public MessageSink {
 public:
     MsgAnswer Show(const Message& message) override;

@@ -525,8 +525,9 @@ void COutCrcCtlWin::PressRunning(QPoint clientPoint) {
         return;
     }
     if (cell->modelId == kModelSwitch || cell->modelId == kPushButton) {
+        // Operating a switch is using the circuit, not changing the lesson:
+        // it does not mark the document modified.
         MExRtBtnEditData(cell->modelIdx, cell->draw.cellRect, cell, nullptr, this);
-        Document().modified = true;
         if (cell->modelId == kPushButton) {
             pressedButton_ = cell;
         }

@@ -58,10 +58,10 @@ struct VersionBlock {
 // How a read ended.
 enum class ReadStatus {
     Ok,
-    NotALesson,  // unknown program code: refused without a message
-    OldVersion,  // another version: message 123
-    Damaged,     // the file's contents do not hold together
-    CannotOpen,  // the file could not be opened or read
+    NotALesson, // unknown program code: refused without a message
+    OldVersion, // another version: message 123
+    Damaged,    // the file's contents do not hold together
+    CannotOpen, // the file could not be opened or read
 };
 
 struct UndoEntry {
@@ -126,11 +126,15 @@ public:
     std::string UndoMenuText() const;
     void ClearUndo();
 
-    // Saving.
+    // Saving. CanSave: the lesson may be saved in place (it has no
+    // read-only mark).
     bool CanSave() const { return restrictions.readOnlyMark != 1; }
     // True when the file is marked read-only in its header or by its
     // permissions; `unreadable` is set when it exists but cannot be opened.
     static bool IsReadOnlyFile(const std::filesystem::path& path, bool* unreadable = nullptr);
+    // Saves in place; a lesson with the read-only mark, or without a path,
+    // goes to Save as, and so does one whose file is read-only after message
+    // 9019. False when nothing was saved (cancelled, refused or failed).
     bool Save();
     bool SaveAs();
     // The name Save as proposes for a read-only lesson.
@@ -165,6 +169,10 @@ public:
     // Set by the student view when it builds its windows.
     int studentCircuitWindows = 0;
     bool allRunning = false;
+    // The student's work changed the lesson since it was read or saved:
+    // closing it asks to save. Editing circuits and their values sets it;
+    // operating a running circuit (a switch, a push button) and showing or
+    // hiding a bar do not, although a save keeps them too.
     bool modified = false;
     std::filesystem::path path;
     std::string title;

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QLabel>
+#include <QStringList>
 #include <QWidget>
 
 class QCheckBox;
@@ -81,15 +82,20 @@ private:
     bool visited_ = false;
 };
 
-// Dialog 100: the picture 162, the maker's address as a link, and OK.
+// Dialog 100: the picture 162, the product's name, what it is, its version
+// and licence, the project's address as a link when it has one, and OK.
 class CAboutDlg : public QDialog {
     Q_OBJECT
 public:
     explicit CAboutDlg(QWidget* parent = nullptr);
+    // Null when the project has no address.
     CStaticLink* LinkControl() const { return link_; }
+    // The lines under the name: what it is, the version, the licence.
+    const QStringList& Texts() const { return texts_; }
 
 private:
     CStaticLink* link_ = nullptr;
+    QStringList texts_;
 };
 
 namespace voltaria::shell {

@@ -12,15 +12,20 @@
 #include <QString>
 
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <string_view>
 
 class QLocalServer;
 
 namespace voltaria::shell {
 
-// $XDG_RUNTIME_DIR when set and absolute, else a folder of the user's own
-// under the temporary folder.
-std::filesystem::path RuntimeFolder();
+// $XDG_RUNTIME_DIR when it is set, absolute and private to the user (a
+// folder of the user's own, mode 0700); else "voltaria-<uid>" under the
+// temporary folder, made with mode 0700 and used only when it is a real
+// folder (not a link) owned by the user that nobody else may enter. Nothing,
+// with the reason in `error` (UTF-8), when that folder cannot be made or is not safe.
+std::optional<std::filesystem::path> RuntimeFolder(std::string* error = nullptr);
 
 class CNamedMutex {
 public:
@@ -30,19 +35,23 @@ public:
     CNamedMutex& operator=(const CNamedMutex&) = delete;
 
     // Creates the mutex owned by the caller. False when another holder owns
-    // it (alreadyExists() is then true) or the lock file cannot be made.
+    // it (AlreadyExists() is then true) or the lock cannot be taken (Error()
+    // says why). The lock file is opened without following links and must be
+    // a plain file of this user.
     bool Create(std::string_view name);
     bool AlreadyExists() const { return alreadyExists_; }
+    const std::string& Error() const { return error_; }
     bool Owned() const { return fd_ >= 0; }
     void Release();
 
 private:
     int fd_ = -1;
     bool alreadyExists_ = false;
+    std::string error_;
 };
 
-// Where the endpoints listen.
-std::filesystem::path EndpointFolder();
+// Where the endpoints listen: a private folder in the runtime folder.
+std::optional<std::filesystem::path> EndpointFolder(std::string* error = nullptr);
 
 // An endpoint: receives every message posted to this program.
 class CMessageEndpoint : public QObject {

@@ -159,6 +159,9 @@ public:
 
     // Brings the window to the front (another instance asked for it).
     void Activate();
+    // The window title: the lesson's file name (or its title) and the
+    // program's; called whenever the document's name may have changed.
+    void UpdateTitle();
     // How many times the system's simple beep sounded (bells).
     int Beeps() const { return beeps_; }
     void Beep();
@@ -195,7 +198,6 @@ private:
     void CreateMenus();
     void ApplyMenuRestrictions();
     void UpdateRecentFiles();
-    void UpdateTitle();
     void ToggleBar(uint16_t flag);
     void ApplyCursor();
 

@@ -15,6 +15,12 @@ inline constexpr std::string_view kProgramName = "VOLTSTU";
 // sends to the first.
 inline constexpr std::string_view kInstanceMutex = "VLS_Mutex";
 inline constexpr std::string_view kActivateMessage = "VLS_ACTIVATE";
+// A second start with a lesson: this name, a space and the lesson's file URL.
+inline constexpr std::string_view kOpenFileMessage = "VLS_OPENFILE";
+// The lock cannot be taken (%s: why), or the running program does not answer.
+inline constexpr std::string_view kCantStart = "Voltaria non pu\xF2 partire:\n%s";
+inline constexpr std::string_view kNoAnswer =
+    "Voltaria \xE8 gi\xE0 aperto, ma non risponde. Chiudere l'altra copia e riprovare.";
 
 // Start-up.
 inline constexpr std::string_view kCantCreateFont = "Can't create ELNCN font.";
@@ -36,9 +42,13 @@ inline constexpr const char* kNoteExit =
 inline constexpr const char* kNoteCheckBox = "Don't display this message again.";
 inline constexpr const char* kNoteClose = "Chiude";
 
-// The About box (dialog 100) and its link (control 1039).
-inline constexpr const char* kAboutCaption = "Informazioni su VOLTSTU";
-inline constexpr const char* kMakerAddress = "https://www.ohmlab.example/voltaria";
+// The About box (dialog 100), in UTF-8: what the product is, its version
+// and licence (%1).
+inline constexpr const char* kAboutCaption = "Informazioni su Voltaria";
+inline constexpr const char* kAboutWhat =
+    "Simulatore di circuiti in corrente continua per la scuola";
+inline constexpr const char* kAboutVersion = "Versione %1";
+inline constexpr const char* kAboutLicence = "Licenza: %1";
 
 // Main frame.
 inline constexpr std::string_view kCantSetResolutionTimer = "Can't set resolution timer!";
@@ -67,8 +77,17 @@ inline constexpr std::string_view kGotoIllegalName = "Nome dell'archivio illegal
 inline constexpr std::string_view kGotoNotFound = "Non trovo - ";
 
 // Our own texts for what the original left to its class library.
+// The close question (%s: the lesson's title), and the line put before it
+// when a save answered with Yes did not happen.
+inline constexpr std::string_view kSaveQuestion = "Salvare le modifiche a %s?";
+inline constexpr std::string_view kNotSaved = "La lezione non \xE8 stata salvata.";
+// The save dialog's question for a name the lesson extension was added to.
+inline constexpr std::string_view kReplaceQuestion =
+    "L'archivio \n%s\n esiste gi\xE0. Sostituirlo?";
+// A name in the save dialog that is no plain file.
+inline constexpr std::string_view kNotAFile = "L'archivio \n%s\n non \xE8 un file normale.";
 inline constexpr std::string_view kCantSave = "Impossibile salvare la lezione.";
-inline constexpr const char* kOpenFilter = "VL32 Files (*.odc)";
+inline constexpr const char* kOpenFilter = "VL32 Files (*.odc *.ODC)";
 inline constexpr std::string_view kHelpMissing =
     "La guida di Voltaria non \xE8 disponibile in questa installazione.";
 

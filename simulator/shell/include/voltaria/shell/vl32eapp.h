@@ -118,6 +118,9 @@ public:
     voltaria::platform::RecentFileList& RecentFiles() { return recent_; }
     const std::filesystem::path& ProgramDir() const { return programDir_; }
     bool SecondInstance() const { return secondInstance_; }
+    // A second instance reached the running program (and handed it its
+    // lesson); false when nobody answered.
+    bool HandedOver() const { return handedOver_; }
     bool TestMode() const { return lesson_ && lesson_->studentTest; }
     const voltaria::shell::StartupOptions& Options() const { return options_; }
     voltaria::circuit::GlobalIds& Ids() { return ids_; }
@@ -147,6 +150,15 @@ protected:
 
 private:
     void OnMessage(const QString& name);
+    // A second instance: the lesson of the command line goes to the running
+    // program (which opens it and comes forward), or without one the running
+    // program comes forward.
+    void HandOver();
+    // Brings the main window forward, and an open question or dialog with it.
+    void ActivateFrame();
+    // Opens the lesson another start handed over, once no question or
+    // dialog is open, as File > Open would (asking to save first).
+    void OpenFromOutside();
     // The logical screen chosen from the command line, the settings, the
     // lesson's design (without a display) or the real display.
     voltaria::platform::ScreenSize ChooseLogicalScreen() const;
@@ -158,6 +170,8 @@ private:
     voltaria::shell::CNamedMutex instanceMutex_;
     std::unique_ptr<voltaria::shell::CMessageEndpoint> endpoint_;
     bool secondInstance_ = false;
+    bool handedOver_ = false;
+    QString pendingOpen_;
     bool started_ = false;
     bool exited_ = false;
     std::filesystem::path startDir_;
