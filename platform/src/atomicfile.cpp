@@ -1,4 +1,5 @@
 #include "voltaria/platform/atomicfile.h"
+#include "voltaria/platform/tempfiles.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -128,32 +129,8 @@ std::size_t RemoveAtomicLeftovers(const fs::path& target) {
     if (targetName.empty()) {
         return 0;
     }
-    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd < 0) {
-        return 0;
-    }
-    DIR* dir = ::fdopendir(dirFd);
-    if (!dir) {
-        ::close(dirFd);
-        return 0;
-    }
-    const uid_t me = ::geteuid();
-    std::size_t removed = 0;
-    while (const dirent* entry = ::readdir(dir)) {
-        if (!IsAtomicTempName(entry->d_name, targetName)) {
-            continue;
-        }
-        struct stat info {};
-        if (::fstatat(dirFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
-            !S_ISREG(info.st_mode) || info.st_uid != me) {
-            continue;
-        }
-        if (::unlinkat(dirFd, entry->d_name, 0) == 0) {
-            ++removed;
-        }
-    }
-    ::closedir(dir); // also closes dirFd
-    return removed;
+    return RemoveOwnFiles(
+        folder, [&targetName](const char* name) { return IsAtomicTempName(name, targetName); });
 }
 
 bool WriteFileAtomically(const fs::path& target, std::string_view bytes, std::string* error) {

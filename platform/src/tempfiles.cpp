@@ -91,8 +91,8 @@ std::optional<std::filesystem::path> CreateTempFile(std::string_view prefix, std
     return std::nullopt;
 }
 
-std::size_t RemoveTempFiles(std::string_view prefix) {
-    const std::filesystem::path folder = TempFolder();
+std::size_t RemoveOwnFiles(const std::filesystem::path& folder,
+                           const std::function<bool(const char*)>& matches) {
     const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd < 0) {
         return 0;
@@ -102,17 +102,15 @@ std::size_t RemoveTempFiles(std::string_view prefix) {
         ::close(dirFd);
         return 0;
     }
-    const uid_t me = ::getuid();
+    const uid_t me = ::geteuid();
     std::size_t removed = 0;
     while (const dirent* entry = ::readdir(dir)) {
-        if (!IsTempFileName(entry->d_name, prefix)) {
+        if (!matches(entry->d_name)) {
             continue;
         }
         struct stat info {};
-        if (::fstatat(dirFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
-            continue;
-        }
-        if (!S_ISREG(info.st_mode) || info.st_uid != me) {
+        if (::fstatat(dirFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(info.st_mode) || info.st_uid != me) {
             continue;
         }
         // unlinkat removes the name itself: should it have become a link in the
@@ -123,6 +121,11 @@ std::size_t RemoveTempFiles(std::string_view prefix) {
     }
     ::closedir(dir); // also closes dirFd
     return removed;
+}
+
+std::size_t RemoveTempFiles(std::string_view prefix) {
+    return RemoveOwnFiles(TempFolder(),
+                          [prefix](const char* name) { return IsTempFileName(name, prefix); });
 }
 
 } // namespace voltaria::platform

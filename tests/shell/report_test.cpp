@@ -40,16 +40,7 @@ void WriteLooseLesson(const std::filesystem::path& file, const std::vector<std::
         circuit->rect = VRect{10, 10, 400, 250};
         CElnNetwork& net = *circuit->network;
         net.display.drawingFont = &font;
-        const VPoint start{60, 50};
-        CCompCell* battery = Place(net, 607, start, font);
-        VPoint end = battery->draw.points[1];
-        Wire(net, end, VPoint{end.x + 20, end.y}, font);
-        CCompCell* lamp = Place(net, 622, VPoint{end.x + 20, end.y}, font);
-        end = lamp->draw.points[1];
-        Wire(net, end, VPoint{end.x, end.y + 60}, font);
-        Wire(net, VPoint{end.x, end.y + 60}, VPoint{start.x - 20, end.y + 60}, font);
-        Wire(net, VPoint{start.x - 20, end.y + 60}, VPoint{start.x - 20, start.y}, font);
-        Wire(net, VPoint{start.x - 20, start.y}, start, font);
+        PlaceLampLoop(net, font);
         int x = 60;
         for (const std::string& name : loose) {
             CCompCell* part = Place(net, 602, VPoint{x, 180}, font);

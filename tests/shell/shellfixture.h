@@ -68,6 +68,20 @@ inline void Wire(CElnNetwork& net, VPoint a, VPoint b, const QFont& font) {
 }
 
 // Writes a lesson designed for 640 x 480.
+// A battery then a lamp along a row from (60, 50), closed by wires below it.
+inline void PlaceLampLoop(CElnNetwork& net, const QFont& font) {
+    const VPoint start{60, 50};
+    CCompCell* battery = Place(net, 607, start, font);
+    VPoint end = battery->draw.points[1];
+    Wire(net, end, VPoint{end.x + 20, end.y}, font);
+    CCompCell* lamp = Place(net, 622, VPoint{end.x + 20, end.y}, font);
+    end = lamp->draw.points[1];
+    Wire(net, end, VPoint{end.x, end.y + 60}, font);
+    Wire(net, VPoint{end.x, end.y + 60}, VPoint{start.x - 20, end.y + 60}, font);
+    Wire(net, VPoint{start.x - 20, end.y + 60}, VPoint{start.x - 20, start.y}, font);
+    Wire(net, VPoint{start.x - 20, start.y}, start, font);
+}
+
 inline void WriteLesson(const std::filesystem::path& file, const LessonPlan& plan) {
     vp::SetLogicalScreenSize(vp::kScreen640);
     voltaria::circuit::GlobalIds ids;
@@ -94,17 +108,7 @@ inline void WriteLesson(const std::filesystem::path& file, const LessonPlan& pla
             }
             CElnNetwork& net = *circuit->network;
             net.display.drawingFont = &font;
-            // Battery then lamp along a row, closed by wires below it.
-            const VPoint start{60, 50};
-            CCompCell* battery = Place(net, 607, start, font);
-            VPoint end = battery->draw.points[1];
-            Wire(net, end, VPoint{end.x + 20, end.y}, font);
-            CCompCell* lamp = Place(net, 622, VPoint{end.x + 20, end.y}, font);
-            end = lamp->draw.points[1];
-            Wire(net, end, VPoint{end.x, end.y + 60}, font);
-            Wire(net, VPoint{end.x, end.y + 60}, VPoint{start.x - 20, end.y + 60}, font);
-            Wire(net, VPoint{start.x - 20, end.y + 60}, VPoint{start.x - 20, start.y}, font);
-            Wire(net, VPoint{start.x - 20, start.y}, start, font);
+            PlaceLampLoop(net, font);
             doc.controls.Add(std::move(circuit));
             top += 180;
         }

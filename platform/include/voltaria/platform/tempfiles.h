@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,5 +36,11 @@ VOLTPLATFORM_API bool IsTempFileName(std::string_view fileName, std::string_view
 // files of the current user only; links, folders and every other name are left
 // alone, and links are never followed. Returns how many files were deleted.
 VOLTPLATFORM_API std::size_t RemoveTempFiles(std::string_view prefix);
+
+// Removes, from `folder`, the regular files of this user whose names
+// `matches` accepts; links and other users' files stay. Answers how many
+// went. Shared by the clean-ups of leftover temporary files.
+VOLTPLATFORM_API std::size_t RemoveOwnFiles(const std::filesystem::path& folder,
+                                            const std::function<bool(const char*)>& matches);
 
 } // namespace voltaria::platform
