@@ -148,8 +148,7 @@ TEST_F(PrintTest, APrintedTableShowsEveryRowOfTheRunningCircuit) {
         printed += item;
     }
     for (const std::string& row : table->Contents().lines) {
-        EXPECT_TRUE(printed.contains(voltaria::platform::DecodeForComponentFont(row)))
-            << row;
+        EXPECT_TRUE(printed.contains(voltaria::platform::DecodeForComponentFont(row))) << row;
     }
     // A running lamp's row shows its current, not the stopped circuit's blanks.
     EXPECT_TRUE(printed.contains(QStringLiteral("0.18"))) << printed.toStdString();
@@ -187,8 +186,7 @@ TEST(PageMappingTest, ThePagesLeftHalfSpansTheFrameKeepingItsAspect) {
         // An odd page width drops the half unit.
         {{1000, 800}, 20, 1501, QRect(QPoint(15, 45), QPoint(984, 784)), 597, 985.0 / 750},
         // A printer of 600 dots per inch: A4 in device pixels.
-        {{4960, 7016}, 100, 1500, QRect(QPoint(15, 125), QPoint(4944, 7000)), 1061,
-         4945.0 / 750},
+        {{4960, 7016}, 100, 1500, QRect(QPoint(15, 125), QPoint(4944, 7000)), 1061, 4945.0 / 750},
     };
     for (const Case& c : cases) {
         const PageMapping m = MapPage(c.device, c.titleHeight, c.pageWidth);
@@ -221,8 +219,8 @@ TEST_F(PrintTest, ControlsLandWhereTheMappingPutsThemAtAnyResolution) {
         ASSERT_GT(mapping.scale, 0.0);
         // The text's background (0xE0FFFF as a Windows colour) just inside
         // its top-left corner.
-        const QPoint corner = mapping.ToDevice(QPoint(text->rect.left + 4, text->rect.top + 4))
-                                  .toPoint();
+        const QPoint corner =
+            mapping.ToDevice(QPoint(text->rect.left + 4, text->rect.top + 4)).toPoint();
         EXPECT_EQ(sheet.pixelColor(corner), QColor(0xFF, 0xFF, 0xE0));
         // The frame is black, and outside it the sheet stays white.
         const int middle = mapping.frame.center().y();
