@@ -6,6 +6,7 @@
 
 #include "voltaria/shell/printcmds.h"
 #include "voltaria/shell/printing.h"
+#include "voltaria/shell/startup.h"
 
 #include <QAction>
 #include <QDir>
@@ -45,6 +46,57 @@ int DifferentPixels(const QImage& a, const QImage& b) {
         }
     }
     return count;
+}
+
+TEST(PrintSwitches, AreParsedAndRefusedWhereTheyMakeNoSense) {
+    struct Case {
+        QStringList args;
+        bool ok;
+        bool print;
+        QString printTo;
+        bool run;
+    };
+    const QString pdf = QDir::current().absoluteFilePath(QStringLiteral("p.pdf"));
+    const std::vector<Case> cases{
+        {{"--print-to", "p.pdf", "a.odc"}, true, false, pdf, false},
+        {{"--print-to=p.pdf", "--run", "a.odc"}, true, false, pdf, true},
+        {{"--print", "--run", "a.odc"}, true, true, "", true},
+        {{"--print"}, false, false, "", false},
+        {{"--print-to", "p.pdf"}, false, false, "", false},
+        {{"--print-to"}, false, false, "", false},
+        {{"--print-to="}, false, false, "", false},
+        {{"--print", "--print-to", "p.pdf", "a.odc"}, false, false, "", false},
+        {{"--screenshot", "p.png", "--print", "a.odc"}, false, false, "", false},
+        {{"--", "--print", "a.odc"}, false, false, "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        std::string error;
+        const auto options = voltaria::shell::ParseCommandLine(c.args, &error);
+        ASSERT_EQ(options.has_value(), c.ok) << error;
+        if (!c.ok) {
+            EXPECT_FALSE(error.empty());
+            continue;
+        }
+        EXPECT_EQ(options->print, c.print);
+        EXPECT_EQ(options->printTo, c.printTo);
+        EXPECT_EQ(options->run, c.run);
+        EXPECT_TRUE(options->Unattended());
+        // The raw command line tells the same before the application exists.
+        std::vector<std::string> raw{"voltstu"};
+        for (const QString& arg : c.args) {
+            raw.push_back(arg.toStdString());
+        }
+        std::vector<const char*> argv;
+        for (const std::string& arg : raw) {
+            argv.push_back(arg.c_str());
+        }
+        EXPECT_TRUE(voltaria::shell::IsPrintJob(static_cast<int>(argv.size()), argv.data()));
+    }
+    const char* const plain[] = {"voltstu", "--", "--print-to", "a.odc"};
+    EXPECT_FALSE(voltaria::shell::IsPrintJob(4, plain));
+    EXPECT_TRUE(voltaria::shell::UsageText().contains("--print-to FILE"));
+    EXPECT_TRUE(voltaria::shell::UsageText().contains("--print "));
 }
 
 class Printing : public ShellTest {
