@@ -2,12 +2,14 @@
 
 #include "voltaria/lesson/vl32edoc.h"
 #include "voltaria/lessonwnd/pageprint.h"
+#include "voltaria/platform/atomicfile.h"
 #include "voltaria/platform/text1252.h"
 #include "voltaria/shell/commands.h"
 #include "voltaria/shell/mainframe.h"
 #include "voltaria/shell/studvw.h"
 #include "voltaria/shell/vl32eapp.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -17,10 +19,11 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QSaveFile>
 #include <QThread>
 
 #include <cstdio>
+#include <filesystem>
+#include <string>
 #include <string_view>
 
 namespace voltaria::shell {
@@ -83,16 +86,14 @@ bool PrintViewPage(QPaintDevice& device, const CVL32EDoc& doc, const CStudVw& vi
 }
 
 bool WritePagePdf(const QString& file, const CVL32EDoc& doc, const CStudVw& view, QString* error) {
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly)) {
-        if (error) {
-            *error = QStringLiteral("cannot write %1: %2").arg(file, out.errorString());
-        }
-        return false;
-    }
+    // The page is made in memory and written as every file of the program
+    // is: whole, or not at all.
+    QByteArray bytes;
     bool printed = false;
     {
-        QPdfWriter writer(&out);
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
         writer.setResolution(kPdfResolution);
         writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
                                          QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter));
@@ -101,12 +102,14 @@ bool WritePagePdf(const QString& file, const CVL32EDoc& doc, const CStudVw& view
         printed = PrintViewPage(writer, doc, view, error);
     }
     if (!printed) {
-        out.cancelWriting();
         return false;
     }
-    if (!out.commit()) {
+    std::string why;
+    if (!platform::WriteFileAtomically(
+            std::filesystem::path(file.toStdString()),
+            std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), &why)) {
         if (error) {
-            *error = QStringLiteral("cannot write %1: %2").arg(file, out.errorString());
+            *error = QStringLiteral("cannot write %1: %2").arg(file, QString::fromStdString(why));
         }
         return false;
     }

@@ -26,8 +26,9 @@ QString PageTitle(const CVL32EDoc& doc);
 bool PrintViewPage(QPaintDevice& device, const CVL32EDoc& doc, const CStudVw& view, QString* error);
 
 // Writes the view's page as a one-page PDF file. The file appears whole or
-// not at all: it is written under a temporary name in the same folder and
-// renamed when complete. False, with a sentence in `error`, on failure.
+// not at all (platform::WriteFileAtomically: a temporary name in the same
+// folder, renamed when complete). False, with a sentence in `error`, on
+// failure.
 bool WritePagePdf(const QString& file, const CVL32EDoc& doc, const CStudVw& view, QString* error);
 
 // The printout of the lesson the program opened: lets the page settle, with
