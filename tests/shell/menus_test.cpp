@@ -102,7 +102,13 @@ TEST_F(Menus, ALessonShapesTheMenuBarAndTheNextLessonGetsItsOwn) {
          {32775, 32785, 32791, 32786},
          {"&File", "&Modifica", "&Visualizza", "&?"},
          "&File",
-         {57600, 57601, 57603, 57604, 0, 57607, 57609, 57606, 0, 32789, 0, 57616, 0, 57665}},
+         {57600, 57601, 57603, 57604, 0, 57607, 57609, 57606, 32800, 0, 32789, 0, 57616, 0, 57665}},
+        // Save page as PDF goes with Print.
+        {"Print",
+         {57607},
+         all,
+         "&File",
+         {57600, 57601, 57603, 57604, 0, 57609, 57606, 0, 32789, 0, 57616, 0, 57665}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -5,6 +5,7 @@
 #include "voltaria/platform/translations.h"
 #include "voltaria/res/program_pictures.h"
 #include "voltaria/shell/mainframe.h"
+#include "voltaria/shell/printing.h"
 #include "voltaria/shell/screenshot.h"
 #include "voltaria/shell/startup.h"
 #include "voltaria/shell/studvw.h"
@@ -17,6 +18,17 @@
 #include <cstdio>
 
 int main(int argc, char** argv) {
+    // A printout asked for on the command line needs no display, and the
+    // model library renders the pictures of the page at the device pixel
+    // ratio it finds: a high one keeps them sharp on paper.
+    if (voltaria::shell::IsPrintJob(argc, argv)) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        }
+        if (qEnvironmentVariableIsEmpty("QT_SCALE_FACTOR")) {
+            qputenv("QT_SCALE_FACTOR", voltaria::shell::kPrintJobPictureRatio);
+        }
+    }
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("VOLTSTU"));
     QApplication::setApplicationDisplayName(QStringLiteral("Voltaria"));
@@ -46,14 +58,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "voltstu: %s\n", why.toLocal8Bit().constData());
     }
 
-    // A picture taken on request, or a program without a display, has nobody
-    // to answer a box: the messages go to standard error.
+    // A picture or a printout taken on request, or a program without a
+    // display, has nobody to answer a box: the messages go to standard error.
     const QString platform = QGuiApplication::platformName();
     const bool offScreen =
         platform == QLatin1String("offscreen") || platform == QLatin1String("minimal");
     voltaria::platform::QtMessageSink boxes;
     voltaria::platform::StderrSink printed;
-    voltaria::platform::SetMessageSink(options->screenshot.isEmpty() && !offScreen
+    voltaria::platform::SetMessageSink(!options->Unattended() && !offScreen
                                            ? static_cast<voltaria::platform::MessageSink*>(&boxes)
                                            : &printed);
 
@@ -70,6 +82,8 @@ int main(int argc, char** argv) {
     int code = 0;
     if (!options->screenshot.isEmpty()) {
         code = voltaria::shell::TakeScreenshot(app, options->screenshot, options->run);
+    } else if (options->print || !options->printTo.isEmpty()) {
+        code = voltaria::shell::RunPrintJob(app, options->printTo, options->run);
     } else {
         code = qapp.exec();
     }

@@ -10,6 +10,7 @@
 #include "voltaria/shell/dialogs.h"
 #include "voltaria/shell/guidewnd.h"
 #include "voltaria/shell/menurestriction.h"
+#include "voltaria/shell/printcmds.h"
 #include "voltaria/shell/savedialog.h"
 #include "voltaria/shell/shellstrings.h"
 #include "voltaria/shell/studvw.h"
@@ -63,6 +64,7 @@ const std::vector<Popup>& MainMenu() {
           {cmd::kFilePrint, "Stam&pa...\tCtrl+P"},
           {cmd::kFilePrintPreview, "Antepri&ma di stampa"},
           {cmd::kFilePrintSetup, "Imposta s&tampante..."},
+          {cmd::kFileSavePagePdf, "Salva pagina come PDF..."},
           {0, nullptr},
           {cmd::kBack, "&Indietro"},
           {0, nullptr},
@@ -374,6 +376,10 @@ void CMainFrame::UpdateRecentFiles() {
 }
 
 bool CMainFrame::IsRestricted(uint32_t id) const {
+    // Save page as PDF is a way of printing: it goes where Print goes.
+    if (id == cmd::kFileSavePagePdf) {
+        id = cmd::kFilePrint;
+    }
     return doc_ && doc_->restrictions.IsRestricted(id);
 }
 
@@ -598,6 +604,18 @@ bool CMainFrame::OnCommand(uint32_t id) {
             UpdateTitle();
         }
         break;
+    case cmd::kFilePrint:
+        voltaria::shell::CPrintCommands::Of(*this).Print();
+        break;
+    case cmd::kFilePrintPreview:
+        voltaria::shell::CPrintCommands::Of(*this).Preview();
+        break;
+    case cmd::kFilePrintSetup:
+        voltaria::shell::CPrintCommands::Of(*this).PageSetup();
+        break;
+    case cmd::kFileSavePagePdf:
+        voltaria::shell::CPrintCommands::Of(*this).SavePagePdf();
+        break;
     case cmd::kBack:
         app_.OnBack();
         break;
@@ -668,10 +686,11 @@ void CMainFrame::UpdateCommandUI() {
     set(cmd::kFileOpen, true);
     set(cmd::kFileSave, haveDoc);
     set(cmd::kFileSaveAs, haveDoc);
-    // Printing is not offered yet.
-    set(cmd::kFilePrint, false);
-    set(cmd::kFilePrintPreview, false);
-    set(cmd::kFilePrintSetup, false);
+    const bool printable = voltaria::shell::CPrintCommands::Of(*this).CanPrint();
+    for (uint32_t id :
+         {cmd::kFilePrint, cmd::kFilePrintPreview, cmd::kFilePrintSetup, cmd::kFileSavePagePdf}) {
+        set(id, printable);
+    }
     set(cmd::kBack, app_.CanGoBack());
     set(cmd::kAppExit, true);
     set(cmd::kEditUndo, haveDoc && doc_->CanUndo());

@@ -80,6 +80,20 @@ std::optional<StartupOptions> ParseCommandLine(const QStringList& args, std::str
                 }
                 return std::nullopt;
             }
+        } else if (!onlyFiles && arg == QLatin1String("--print")) {
+            options.print = true;
+        } else if (!onlyFiles && IsOption(arg, "--print-to")) {
+            if (!TakeValue(args, k, QStringLiteral("--print-to"), options.printTo, error)) {
+                return std::nullopt;
+            }
+            if (options.printTo.isEmpty()) {
+                if (error) {
+                    *error = "--print-to needs a file name";
+                }
+                return std::nullopt;
+            }
+            // Named relative to where the program was started, as a picture.
+            options.printTo = QDir::current().absoluteFilePath(options.printTo);
         } else if (!onlyFiles && arg.startsWith(QLatin1Char('-')) && arg.size() > 1) {
             if (error) {
                 *error = "unknown option \"" + arg.toStdString() + "\" (see --help)";
@@ -94,9 +108,23 @@ std::optional<StartupOptions> ParseCommandLine(const QStringList& args, std::str
             return std::nullopt;
         }
     }
-    if (options.run && options.screenshot.isEmpty()) {
+    const int jobs = (options.screenshot.isEmpty() ? 0 : 1) + (options.print ? 1 : 0) +
+                     (options.printTo.isEmpty() ? 0 : 1);
+    if (jobs > 1) {
         if (error) {
-            *error = "--run goes with --screenshot";
+            *error = "--screenshot, --print and --print-to go one at a time";
+        }
+        return std::nullopt;
+    }
+    if (options.run && jobs == 0) {
+        if (error) {
+            *error = "--run goes with --screenshot, --print or --print-to";
+        }
+        return std::nullopt;
+    }
+    if ((options.print || !options.printTo.isEmpty()) && options.lesson.isEmpty()) {
+        if (error) {
+            *error = "printing needs a lesson file";
         }
         return std::nullopt;
     }
@@ -117,8 +145,13 @@ QString UsageText() {
         "  --no-splash        start without the splash picture\n"
         "  --screenshot FILE  save the main window as a PNG picture once the page\n"
         "                     has settled, then end (works off screen)\n"
-        "  --run              with --screenshot: start every circuit first and let\n"
-        "                     a few animation ticks pass\n"
+        "  --print            print the lesson's page on the default printer, then\n"
+        "                     end (works off screen)\n"
+        "  --print-to FILE    write the lesson's page as a one-page PDF file, then\n"
+        "                     end (works off screen)\n"
+        "  --run              with --screenshot, --print or --print-to: start every\n"
+        "                     circuit first and let a few animation ticks pass, so\n"
+        "                     that tables show the readings\n"
         "  --guide PAGE       open the user guide at PAGE (indice.html is its\n"
         "                     first page)\n"
         "  -h, --help         show this text\n");

@@ -336,9 +336,9 @@ void CVL32EApp::LoadSharedResources() {
 
 bool CVL32EApp::InitInstance() {
     // 1. One program per user: a second one hands its lesson to the first,
-    // or asks it to come forward. A picture taken on request is no program
-    // the user works in: it runs beside one, on its own.
-    if (options_.screenshot.isEmpty()) {
+    // or asks it to come forward. A picture or a printout taken on request
+    // is no program the user works in: it runs beside one, on its own.
+    if (!options_.Unattended()) {
         if (!instanceMutex_.Create(strings::kInstanceMutex)) {
             if (instanceMutex_.AlreadyExists()) {
                 secondInstance_ = true;
@@ -404,7 +404,7 @@ bool CVL32EApp::InitInstance() {
     frame_->setAcceptDrops(true);
 
     // 10. The splash.
-    if (!options_.noSplash && options_.screenshot.isEmpty()) {
+    if (!options_.noSplash && !options_.Unattended()) {
         RunSplash();
     }
 
@@ -412,8 +412,9 @@ bool CVL32EApp::InitInstance() {
     ShowMainWindow();
     RefreshCursor();
 
-    // 12. The resolution policy. A picture taken on request asks nothing.
-    if (!options_.screenshot.isEmpty()) {
+    // 12. The resolution policy. A picture or a printout taken on request
+    // asks nothing.
+    if (options_.Unattended()) {
         return true;
     }
     return vs::ApplyResolutionPolicy(GetScreenSize(false), *settings_,
@@ -553,8 +554,9 @@ bool CVL32EApp::OpenLesson(const std::filesystem::path& path) {
     if (!docTemplate_ || !docTemplate_->OpenDocumentFile(path)) {
         return false;
     }
-    // A picture taken on request leaves the user's recent lessons alone.
-    if (options_.screenshot.isEmpty()) {
+    // A picture or a printout taken on request leaves the user's recent
+    // lessons alone.
+    if (!options_.Unattended()) {
         std::error_code ec;
         const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
         recent_.Add(absolute.string());

@@ -17,6 +17,7 @@
 #include "voltmdls/mex.h"
 
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QTimer>
 
@@ -25,6 +26,17 @@
 #include <map>
 
 namespace {
+
+// The ratio the program's own pictures are drawn at: the screen's, or a
+// fine one on paper (a printer or a PDF), where a screen picture would show
+// its pixels.
+double PictureRatio(const QPainter& dc) {
+    const QPaintDevice* device = dc.device();
+    const QPaintEngine* engine = dc.paintEngine();
+    const bool paper = (device && device->devType() == QInternal::Printer) ||
+                       (engine && engine->type() == QPaintEngine::Pdf);
+    return paper ? 4.0 : (device ? device->devicePixelRatioF() : 1.0);
+}
 
 constexpr uint32_t kVarResistor = voltmdls::kModelVarResistor;
 constexpr uint32_t kPushButton = voltmdls::kModelPushButton;
@@ -687,8 +699,7 @@ void COutCrcCtlWin::DrawCaption(QPainter& dc) {
     const int right = stopwatch_ ? watchRect_.left() : runRect_.left();
     QRect titleRect(QPoint(caption_.left(), caption_.top()), QPoint(right - 1, caption_.bottom()));
     if (Circuit().locked) {
-        const QImage lock =
-            voltaria::res::LoadProgramPicture(161, dc.device()->devicePixelRatioF());
+        const QImage lock = voltaria::res::LoadProgramPicture(161, PictureRatio(dc));
         if (!lock.isNull()) {
             const QRect at(caption_.left() + 2, caption_.center().y() - 8, 16, 16);
             dc.drawImage(QRectF(at), lock);
@@ -718,7 +729,7 @@ void COutCrcCtlWin::DrawCells(QPainter& dc, const QRect& area) {
         dc.restore();
     }
     if (running_ && (Document().displayFlags & kShowCurrentArrows)) {
-        const auto& arrows = ArrowBitmaps(dc.device()->devicePixelRatioF());
+        const auto& arrows = ArrowBitmaps(PictureRatio(dc));
         const int row = Host().BlinkPhase() ? 1 : 0;
         for (int i = 0; i < net.circuit.GetSize(); ++i) {
             const CCompCell* cell = net.circuit.CellAt(i);
@@ -761,9 +772,11 @@ void COutCrcCtlWin::Draw(QPainter& dc) {
 
     dc.translate(kEdge, kEdge);
     const QRect cells = CellArea();
-    dc.setClipRect(cells);
+    // Within any clip the painter has (a printed page cuts at its frame).
+    dc.save();
+    dc.setClipRect(cells, Qt::IntersectClip);
     DrawCells(dc, cells);
-    dc.setClipping(false);
+    dc.restore();
     DrawCaption(dc);
     dc.restore();
 }

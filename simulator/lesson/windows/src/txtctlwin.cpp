@@ -137,7 +137,8 @@ void COutTxtCtlWin::Draw(QPainter& dc) {
     dc.setFont(font_);
     dc.setPen(fore);
     dc.setLayoutDirection((t.layoutFlags & 0x20000) ? Qt::RightToLeft : Qt::LeftToRight);
-    const QRect textRect = client.adjusted(1, 1, -1, -1);
+    // On paper the text has no inset.
+    const QRect textRect = dc.device() == this ? client.adjusted(1, 1, -1, -1) : client;
     dc.drawText(textRect, QtAlignment(t.layoutFlags), DisplayText(t));
     dc.restore();
 }

@@ -12,6 +12,8 @@ inline constexpr uint32_t kFileSaveAs = 57604;
 inline constexpr uint32_t kFilePrintSetup = 57606;
 inline constexpr uint32_t kFilePrint = 57607;
 inline constexpr uint32_t kFilePrintPreview = 57609;
+// Save page as PDF (follows the restriction of Print).
+inline constexpr uint32_t kFileSavePagePdf = 32800;
 inline constexpr uint32_t kFileMru = 57616;
 inline constexpr uint32_t kAppExit = 57665;
 inline constexpr uint32_t kAppAbout = 57664;

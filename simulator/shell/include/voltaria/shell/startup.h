@@ -24,12 +24,19 @@ struct StartupOptions {
     bool noSplash = false;
     // Grab the main window into this PNG once the page has settled, then end.
     QString screenshot;
-    // With a screenshot: start every circuit first and let a few animation
-    // ticks pass.
+    // With a screenshot or a printout: start every circuit first and let a
+    // few animation ticks pass.
     bool run = false;
     // Open the user guide at this page once the lesson is shown.
     QString guidePage;
     bool help = false;
+    // Print the lesson's page to the default printer, then end.
+    bool print = false;
+    // Write the lesson's page as this PDF file, then end.
+    QString printTo;
+
+    // Nobody answers boxes: the program takes a picture or prints, then ends.
+    bool Unattended() const { return !screenshot.isEmpty() || print || !printTo.isEmpty(); }
 };
 
 // Parses the arguments after the program name. Nothing, with a sentence in
