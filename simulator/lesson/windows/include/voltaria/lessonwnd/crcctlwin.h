@@ -98,6 +98,10 @@ public:
     // Repaints one cell's rectangle grown by 2.
     void RepaintCell(const CCompCell& cell);
 
+    // Opens the value dialog of a component of this (stopped) circuit; the
+    // dialog's answer: 1 taken, 0 cancelled or not editable.
+    int EditCellValues(CCompCell& cell);
+
     // The eight arrow pictures in rows of four (row 0 and row 1 alternate).
     static const std::vector<QImage>& ArrowBitmaps(double devicePixelRatio);
 
@@ -107,6 +111,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
 private:
