@@ -56,13 +56,7 @@ public:
     void Beep() override { ++beeps; }
     uint64_t LessonKey() const override { return lessonKey; }
     bool HasCircuit(std::string_view name) const override {
-        for (int i = 0; i < doc.controls.GetCount(); ++i) {
-            auto* c = dynamic_cast<COUT_VW_CrcCtl*>(doc.controls.At(i));
-            if (c && c->Name() == name) {
-                return true;
-            }
-        }
-        return false;
+        return doc.FindCircuit(name) != nullptr;
     }
     QWidget* CurrentCircuitWindow(VSize*) override { return nullptr; }
     void NetworkDestroyed(const CElnNetwork* network) override { edit.NetworkDestroyed(network); }
@@ -119,7 +113,7 @@ protected:
         LayOutTemplateAt(*net, edit, view, firstTerminal);
         CCompCell* placed = nullptr;
         return PlaceFromTemplate(*net, edit, view, host, &placed) == EditOutcome::Done ? placed
-                                                                                     : nullptr;
+                                                                                       : nullptr;
     }
 
     // A cell laid out at a point without any rule (to set up a scene).

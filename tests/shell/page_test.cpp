@@ -22,15 +22,6 @@ constexpr uint32_t kStartStopAll = 32785;
 
 class Page : public ShellTest {
 protected:
-    COutCrcCtlWin* Circuit(const std::string& name) {
-        for (COutCrcCtlWin* window : View().CircuitWindows()) {
-            if (window->Profile().Name() == name) {
-                return window;
-            }
-        }
-        ADD_FAILURE() << "no circuit " << name;
-        return nullptr;
-    }
     unsigned StartStopPicture() {
         return Frame().Action(kStartStopAll)->property("picture").toUInt();
     }

@@ -10,6 +10,7 @@
 #include "voltaria/lesson/grphctl.h"
 #include "voltaria/lesson/txtctl.h"
 #include "voltaria/lesson/vl32edoc.h"
+#include "voltaria/lessonwnd/crcctlwin.h"
 #include "voltaria/lessonwnd/windowfonts.h"
 #include "voltaria/platform/screen.h"
 #include "voltaria/platform/settings.h"
@@ -204,6 +205,15 @@ protected:
     CMainFrame& Frame() { return *app->MainFrame(); }
     CStudVw& View() { return *Frame().CurrentStudentView(); }
     CVL32EDoc& Doc() { return *Frame().CurrentDocument(); }
+    COutCrcCtlWin* Circuit(const std::string& name) {
+        for (COutCrcCtlWin* window : View().CircuitWindows()) {
+            if (window->Profile().Name() == name) {
+                return window;
+            }
+        }
+        ADD_FAILURE() << "no circuit " << name;
+        return nullptr;
+    }
 
     std::filesystem::path Lesson(const std::string& name, const LessonPlan& plan) {
         const std::filesystem::path file = dir.Path() / "lezioni" / name;

@@ -21,15 +21,6 @@ constexpr uint32_t kStartStopAll = 32785;
 
 class ValueEdit : public ShellTest {
 protected:
-    COutCrcCtlWin* Circuit(const std::string& name) {
-        for (COutCrcCtlWin* window : View().CircuitWindows()) {
-            if (window->Profile().Name() == name) {
-                return window;
-            }
-        }
-        ADD_FAILURE() << "no circuit " << name;
-        return nullptr;
-    }
     static CCompCell* Cell(CElnNetwork& net, const std::string& name) {
         for (int i = 0; i < net.circuit.GetSize(); ++i) {
             if (net.circuit.CellAt(i)->Name() == name) {

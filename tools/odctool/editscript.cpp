@@ -69,13 +69,7 @@ public:
     void MarkModified() override { doc_.modified = true; }
     uint64_t LessonKey() const override { return 1; }
     bool HasCircuit(std::string_view name) const override {
-        for (int i = 0; i < doc_.controls.GetCount(); ++i) {
-            auto* c = dynamic_cast<COUT_VW_CrcCtl*>(doc_.controls.At(i));
-            if (c && c->Name() == name) {
-                return true;
-            }
-        }
-        return false;
+        return doc_.FindCircuit(name) != nullptr;
     }
     QWidget* CurrentCircuitWindow(VSize* grabOffset) override {
         if (grabOffset) {
@@ -390,7 +384,8 @@ private:
             Refuse("only a wire can be split");
         }
         if (SplitWireAt(*net_, edit_, view_, host_, wire, p) != EditOutcome::Done) {
-            Refuse("the wire cannot be split at " + Show(p) + ": that is one of its ends or off it");
+            Refuse("the wire cannot be split at " + Show(p) +
+                   ": that is one of its ends or off it");
         }
     }
 

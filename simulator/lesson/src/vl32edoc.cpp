@@ -676,6 +676,16 @@ void CVL32EDoc::ClearUndo() {
     }
 }
 
+COUT_VW_CrcCtl* CVL32EDoc::FindCircuit(std::string_view name) const {
+    for (int i = 0; i < controls.GetCount(); ++i) {
+        auto* circuit = dynamic_cast<COUT_VW_CrcCtl*>(controls.At(i));
+        if (circuit && circuit->Name() == name) {
+            return circuit;
+        }
+    }
+    return nullptr;
+}
+
 void CVL32EDoc::PushUndo(int kind, bool keepFocus) {
     if (shell && keepFocus) {
         shell->SaveFocus();

@@ -26,13 +26,7 @@ public:
     void Beep() override { QApplication::beep(); }
     uint64_t LessonKey() const override { return reinterpret_cast<uintptr_t>(&doc_); }
     bool HasCircuit(std::string_view name) const override {
-        for (int i = 0; i < doc_.controls.GetCount(); ++i) {
-            auto* circuit = dynamic_cast<COUT_VW_CrcCtl*>(doc_.controls.At(i));
-            if (circuit && circuit->Name() == name) {
-                return true;
-            }
-        }
-        return false;
+        return doc_.FindCircuit(name) != nullptr;
     }
 
 private:

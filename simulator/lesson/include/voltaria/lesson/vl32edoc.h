@@ -18,7 +18,10 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
+
+class COUT_VW_CrcCtl;
 
 class QIODevice;
 
@@ -114,6 +117,9 @@ public:
     // the target: an old file is never left damaged. False, with `error`,
     // when anything fails.
     bool WriteFile(const std::filesystem::path& path, std::string* error = nullptr);
+
+    // The circuit control of that name, or null.
+    COUT_VW_CrcCtl* FindCircuit(std::string_view name) const;
 
     // Snapshots and undo.
     std::optional<std::filesystem::path> Snapshot();
