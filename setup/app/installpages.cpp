@@ -276,29 +276,41 @@ void CustomPage::cleanupPage() {
     ReadSessionOptions(Session());
 }
 
+namespace {
+
+// A folder field with its "Cerca" button, then OK and the cancel button:
+// the rows both folder dialogs share. Answers the field.
+QLineEdit* AddFolderRow(QDialog* dialog, QVBoxLayout* layout, const QString& folder,
+                        const char* cancelText) {
+    auto* row = new QHBoxLayout;
+    auto* edit = new QLineEdit(folder);
+    auto* browse = new QPushButton("Cerca");
+    row->addWidget(edit);
+    row->addWidget(browse);
+    layout->addLayout(row);
+    auto* buttons = new QDialogButtonBox;
+    buttons->addButton("OK", QDialogButtonBox::AcceptRole);
+    buttons->addButton(cancelText, QDialogButtonBox::RejectRole);
+    layout->addWidget(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    QObject::connect(browse, &QPushButton::clicked, dialog, [dialog, edit] {
+        const QString chosen = BrowseFolder(dialog, edit->text());
+        if (!chosen.isEmpty()) {
+            edit->setText(chosen);
+        }
+    });
+    return edit;
+}
+
+} // namespace
+
 ChangeFolderDialog::ChangeFolderDialog(const QString& displayName, const QString& folder,
                                        QWidget* parent)
     : QDialog(parent) {
     setWindowTitle("Selezionare una nuova cartella " + displayName);
     auto* layout = new QVBoxLayout(this);
-    auto* row = new QHBoxLayout;
-    edit_ = new QLineEdit(folder);
-    auto* browse = new QPushButton("Cerca");
-    row->addWidget(edit_);
-    row->addWidget(browse);
-    layout->addLayout(row);
-    auto* buttons = new QDialogButtonBox;
-    buttons->addButton("OK", QDialogButtonBox::AcceptRole);
-    buttons->addButton("Annulla ", QDialogButtonBox::RejectRole);
-    layout->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(browse, &QPushButton::clicked, this, [this] {
-        const QString chosen = BrowseFolder(this, edit_->text());
-        if (!chosen.isEmpty()) {
-            edit_->setText(chosen);
-        }
-    });
+    edit_ = AddFolderRow(this, layout, folder, "Annulla ");
 }
 
 QString ChangeFolderDialog::Folder() const {
@@ -314,24 +326,7 @@ DiskPromptDialog::DiskPromptDialog(const DiskEntry& disk, const std::string& fil
         QString("Inserire il disco \"%1\".\nFile richiesto: %2")
             .arg(QString::fromStdString(disk.description), QString::fromStdString(file)));
     layout->addWidget(text);
-    auto* row = new QHBoxLayout;
-    edit_ = new QLineEdit(FromPath(proposed));
-    auto* browse = new QPushButton("Cerca");
-    row->addWidget(edit_);
-    row->addWidget(browse);
-    layout->addLayout(row);
-    auto* buttons = new QDialogButtonBox;
-    buttons->addButton("OK", QDialogButtonBox::AcceptRole);
-    buttons->addButton("Annulla", QDialogButtonBox::RejectRole);
-    layout->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(browse, &QPushButton::clicked, this, [this] {
-        const QString chosen = BrowseFolder(this, edit_->text());
-        if (!chosen.isEmpty()) {
-            edit_->setText(chosen);
-        }
-    });
+    edit_ = AddFolderRow(this, layout, FromPath(proposed), "Annulla");
 }
 
 fs::path DiskPromptDialog::Folder() const {
