@@ -1,0 +1,76 @@
+#include "voltaria/circuit/readings.h"
+
+#include "voltaria/circuit/compcell.h"
+#include "voltaria/circuit/elnnetwork.h"
+
+namespace voltaria::circuit {
+
+namespace {
+
+// The model's value in base units, whatever depth the cell is at.
+CCmplx BaseValue(CCompCell& cell, unsigned valueId, const CElnNetwork& network) {
+    cell.MExNormalData();
+    // The models only read the analysis record here.
+    auto* anlz = const_cast<_strAnlZ*>(&network.anlz);
+    const CCmplx value = cell.MExGetCompValue(valueId, anlz);
+    cell.MExUnNormalData();
+    return value;
+}
+
+bool Solved(const CElnNetwork& network) {
+    return network.anlz.pass == 1 || network.anlz.pass == 2;
+}
+
+} // namespace
+
+bool StoresInternalDrop(const CCompCell& cell) {
+    const unsigned type = cell.OnePortType();
+    return type == kPortVoltageSource || type == kPortCurrentSource || type == kPortDiode;
+}
+
+CCmplx TerminalVoltage(CCompCell& cell, const CElnNetwork& network) {
+    if (!Solved(network) || !StoresInternalDrop(cell)) {
+        return cell.voltage;
+    }
+    const double s = cell.sign;
+    switch (cell.OnePortType()) {
+    case kPortVoltageSource:
+        // The EMF along the branch (it carries the cell's sign) less the
+        // drop over the internal resistance, turned to the source's own
+        // direction: its positive terminal over its negative one.
+        return (BaseValue(cell, 701, network) - cell.voltage) * s;
+    case kPortDiode:
+        // A conducting diode answers its threshold as an EMF against the
+        // current: the drop is the forward resistance's plus the threshold.
+        return cell.voltage - BaseValue(cell, 701, network);
+    case kPortCurrentSource:
+        // In a circuit of one loop the analysis turns current sources into
+        // their Thevenin form (EMF J R in series with R) and stores the drop
+        // over R; otherwise they stay Norton sources across their branch and
+        // the stored voltage is the one between the terminals. Either way
+        // the reading is the rise in the direction the source drives.
+        if (network.branches.GetSize() < 2) {
+            return (BaseValue(cell, 702, network) * BaseValue(cell, 700, network) - cell.voltage) *
+                   s;
+        }
+        return cell.voltage * s;
+    default:
+        return cell.voltage;
+    }
+}
+
+bool MeterReading(const CCompCell& cell, double& reading) {
+    const double s = cell.sign;
+    if (cell.modelId == voltmdls::kModelVoltmeter) {
+        // A voltmeter's first terminal is its negative one.
+        reading = -s * cell.voltage.re;
+        return true;
+    }
+    if (cell.modelId == voltmdls::kModelAmmeter) {
+        reading = s * cell.current.re;
+        return true;
+    }
+    return false;
+}
+
+} // namespace voltaria::circuit
