@@ -182,6 +182,62 @@ TEST_F(ExampleLessons, TablesListTheirRowsAfterARun) {
     EXPECT_NEAR(*fill.rows[2].voltage, 4.0, 1e-6);
 }
 
+// The fill of a table after (or before) its circuit ran.
+struct FilledRow {
+    std::string current; // the column's text, blanks trimmed
+    std::string voltage;
+};
+
+std::string Trimmed(const std::string& text) {
+    const size_t first = text.find_first_not_of(' ');
+    return first == std::string::npos ? std::string()
+                                      : text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+TEST_F(ExampleLessons, MeterRowsShowTheirReadingWhereAPersonLooks) {
+    struct Case {
+        const char* lesson;
+        const char* circuit;
+        const char* table;
+        const char* row;
+        bool running;
+        FilledRow expected;
+    };
+    const std::vector<Case> cases = {
+        // Without a data column the ammeter reads under the current.
+        {"pila", "Scarica", "Letture", "A", true, {"200.00", ""}},
+        // A voltmeter reads under the voltage and shows no current.
+        {"ohm", "Ohm", "Letture", "V", true, {"", "4.50"}},
+        {"ohm", "Ohm", "Letture", "A", true, {"45.00", ""}},
+        // A stopped circuit's meters read nothing yet.
+        {"ohm", "Ohm", "Letture", "A", false, {"~", ""}},
+        {"ohm", "Ohm", "Letture", "V", false, {"", "~"}},
+        // A conducting diode reads its threshold; the loop adds up to 6 V.
+        {"diodo", "Diretto", "TabDiretto", "D", true, {"53.00", "0.70"}},
+        {"diodo", "Diretto", "TabDiretto", "R", true, {"53.00", "5.30"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.lesson) + " " + c.row + (c.running ? " running" : " stopped"));
+        Open(c.lesson);
+        if (c.running) {
+            Run(c.circuit);
+        }
+        auto* table = dynamic_cast<COUT_VW_TblCtl*>(doc->controls.FindByName(c.table));
+        ASSERT_NE(table, nullptr);
+        const auto fill = voltaria::lesson::FillTable(*table, c.running);
+        const voltaria::lesson::TableRow* row = nullptr;
+        for (const auto& r : fill.rows) {
+            if (r.name == c.row) {
+                row = &r;
+            }
+        }
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(Trimmed(row->texts[voltaria::lesson::kColumnCurrent]), c.expected.current);
+        EXPECT_EQ(Trimmed(row->texts[voltaria::lesson::kColumnVoltage]), c.expected.voltage);
+        EXPECT_TRUE(fill.kept[voltaria::lesson::kColumnCurrent]);
+    }
+}
+
 TEST_F(ExampleLessons, DumpThenBuildGivesTheSameBytes) {
     testsupport::TempDir dir;
     std::vector<std::filesystem::path> files{TEMPLATE_PATH};

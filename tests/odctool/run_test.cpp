@@ -128,6 +128,9 @@ TEST_F(RunCommand, SolvedCircuitPrintsEachComponentsResults) {
     // Neither wires nor the ground are listed, and a resistor has no state.
     EXPECT_EQ(run.out.find(" g V="), std::string::npos) << run.out;
     EXPECT_EQ(resistor.substr(resistor.size() - 2), " A") << resistor;
+    // The battery shows the voltage between its terminals, its EMF less the
+    // drop inside: 12 V - 2 A x 0.5 ohm.
+    EXPECT_NE(battery.find(" V=11 V "), std::string::npos) << battery;
 }
 
 TEST_F(RunCommand, JsonFormHoldsTheSameResults) {
@@ -159,6 +162,12 @@ TEST_F(RunCommand, JsonFormHoldsTheSameResults) {
         EXPECT_EQ(resistor["name"], "R");
         EXPECT_EQ(resistor["model"]["id"], 602);
         EXPECT_NEAR(std::abs(resistor["voltage"]["re"].get<double>()), e * r / (r + rint), 1e-9);
+        EXPECT_NEAR(std::abs(resistor["terminal"]["re"].get<double>()), e * r / (r + rint), 1e-9);
+        // The battery keeps the stored drop over its internal resistance and
+        // adds the voltage between its terminals.
+        const nlohmann::json& battery = circuit["components"][0];
+        EXPECT_NEAR(std::abs(battery["voltage"]["re"].get<double>()), e * rint / (r + rint), 1e-9);
+        EXPECT_NEAR(battery["terminal"]["re"].get<double>(), e * r / (r + rint), 1e-9);
     }
     // The screen after the command wins; the lesson's design otherwise.
     EXPECT_EQ(nlohmann::json::parse(RunTool({"run", Q(lesson), "--json"}).out)["screen"]["width"],

@@ -7,6 +7,7 @@
 #include "loads_block.h"
 #include "voltaria/circuit/compcell.h"
 #include "voltaria/circuit/elnnetwork.h"
+#include "voltaria/circuit/readings.h"
 #include "voltaria/circuit/resvwmsg.h"
 #include "voltaria/lesson/crcctl.h"
 #include "voltaria/lesson/lessonapp.h"
@@ -31,10 +32,12 @@ const char* const kRunUsage =
     "  run LESSON [--json] [--screen WxH]\n"
     "            start every circuit of the lesson that is not bare, in page order,\n"
     "            and print the analysis report and each component's model, name,\n"
-    "            voltage and current (four digits, with their unit) and state;\n"
-    "            --json prints one JSON document with the exact values; the\n"
-    "            screen defaults to the lesson's design size; exit status 0 all\n"
-    "            solved, 1 a circuit could not be analysed, 2 the file is unreadable;\n"
+    "            voltage between its terminals and current (four digits, with their\n"
+    "            unit) and state; --json prints one JSON document with the exact\n"
+    "            values (\"terminal\" the voltage between the terminals, \"voltage\"\n"
+    "            as the analysis stores it); the screen defaults to the lesson's\n"
+    "            design size; exit status 0 all solved, 1 a circuit could not be\n"
+    "            analysed, 2 the file is unreadable;\n"
     "            LESSON is a lesson file (.odc) or its JSON text form (.json)\n";
 
 namespace {
@@ -205,7 +208,8 @@ struct ComponentResult {
     uint32_t modelId = 0;
     std::string model;
     std::string name;
-    CCmplx voltage;
+    CCmplx voltage;  // as the analysis stores it
+    CCmplx terminal; // between the terminals, as a person reads it
     CCmplx current;
     std::string state;
 };
@@ -252,7 +256,7 @@ int RunLesson(const std::vector<std::string>& args, std::optional<ScreenSize> sc
         allSolved = allSolved && result.solved;
         result.report = ReportLines(*doc);
         for (int c = 0; c < net.circuit.GetSize(); ++c) {
-            const CCompCell* cell = net.circuit.CellAt(c);
+            CCompCell* cell = net.circuit.CellAt(c);
             if (!cell || cell->IsShort() || cell->IsGround()) {
                 continue;
             }
@@ -261,6 +265,7 @@ int RunLesson(const std::vector<std::string>& args, std::optional<ScreenSize> sc
             part.model = ModelCaption(cell->modelId);
             part.name = Utf8(cell->Name());
             part.voltage = cell->voltage;
+            part.terminal = voltaria::circuit::TerminalVoltage(*cell, net);
             part.current = cell->current;
             part.state = StateOf(*cell);
             result.components.push_back(std::move(part));
@@ -286,6 +291,7 @@ int RunLesson(const std::vector<std::string>& args, std::optional<ScreenSize> sc
                 part["model"] = {{"id", p.modelId}, {"caption", p.model}};
                 part["name"] = p.name;
                 part["voltage"] = {{"re", p.voltage.re}, {"im", p.voltage.im}};
+                part["terminal"] = {{"re", p.terminal.re}, {"im", p.terminal.im}};
                 part["current"] = {{"re", p.current.re}, {"im", p.current.im}};
                 if (p.state.empty()) {
                     part["state"] = nullptr;
@@ -321,7 +327,7 @@ int RunLesson(const std::vector<std::string>& args, std::optional<ScreenSize> sc
             for (const ComponentResult& p : r.components) {
                 // Direct currents: the imaginary parts are the solver's noise.
                 std::printf("  %u %s %s V=%s I=%s%s%s\n", p.modelId, p.model.c_str(),
-                            p.name.c_str(), Reading(p.voltage.re, "V").c_str(),
+                            p.name.c_str(), Reading(p.terminal.re, "V").c_str(),
                             Reading(p.current.re, "A").c_str(), p.state.empty() ? "" : " ",
                             p.state.c_str());
             }

@@ -1,6 +1,7 @@
 #include "voltaria/lesson/tblfill.h"
 
 #include "voltaria/circuit/elnnetwork.h"
+#include "voltaria/circuit/readings.h"
 #include "voltaria/lesson/crcctl.h"
 #include "voltaria/lesson/tblctl.h"
 #include "voltmdls/mex.h"
@@ -50,6 +51,13 @@ std::string NumberText(double value, const std::string& format, int width) {
         text.resize(static_cast<size_t>(width));
     }
     return text;
+}
+
+// A field of blanks with "~" in its middle: a meter of a stopped circuit.
+std::string NoReading(int width) {
+    std::string blanks(static_cast<size_t>(std::max(width, 1)), ' ');
+    blanks[blanks.size() / 2] = '~';
+    return blanks;
 }
 
 std::string Centred(const std::string& text, int width) {
@@ -116,11 +124,10 @@ TableFill FillTable(const COUT_VW_TblCtl& table, bool running) {
         const uint32_t model = cell->modelId;
         const double current = cell->current.re;
         const double voltage = cell->voltage.re;
+        const bool meter = model == kVoltmeter || model == kAmmeter;
         if (shown[kColumnData]) {
-            if (!running && (model == kVoltmeter || model == kAmmeter)) {
-                std::string blanks(static_cast<size_t>(std::max(dataWidth, 1)), ' ');
-                blanks[blanks.size() / 2] = '~';
-                row.texts[kColumnData] = blanks;
+            if (!running && meter) {
+                row.texts[kColumnData] = NoReading(dataWidth);
             } else {
                 char buffer[512] = {};
                 MExGetValStr(cell->modelIdx, dataWidth, dataPrecision, buffer, cell);
@@ -128,15 +135,38 @@ TableFill FillTable(const COUT_VW_TblCtl& table, bool running) {
                 row.texts[kColumnData] = buffer;
             }
         }
-        if (shown[kColumnCurrent] && model != kAmmeter && model != kCurrentSource) {
+        // A meter shows its reading in the column of what it measures (an
+        // ammeter under the current, a voltmeter under the voltage), with
+        // the sign its needle shows; the other columns say nothing of it.
+        double reading = 0.0;
+        if (meter && voltaria::circuit::MeterReading(*cell, reading)) {
+            const bool ammeter = model == kAmmeter;
+            const int column = ammeter ? kColumnCurrent : kColumnVoltage;
+            if (shown[column]) {
+                const int width = ammeter ? currentWidth : voltageWidth;
+                if (!running) {
+                    row.texts[column] = NoReading(width);
+                } else {
+                    const double value = reading * (ammeter ? currentFactor : voltageFactor);
+                    (ammeter ? row.current : row.voltage) = value;
+                    row.texts[column] = NumberText(
+                        value, ammeter ? table.currentFormat : table.voltageFormat, width);
+                }
+            }
+            fill.rows.push_back(std::move(row));
+            continue;
+        }
+        if (shown[kColumnCurrent] && model != kCurrentSource) {
             row.current = current * currentFactor;
             row.texts[kColumnCurrent] = NumberText(*row.current, table.currentFormat, currentWidth);
         }
-        if (shown[kColumnVoltage] && model != kVoltmeter) {
-            double v = voltage;
-            if (IsVoltageSource(model)) {
-                v = SourceValue(*cell, 701) - voltage;
-            }
+        if (shown[kColumnVoltage]) {
+            // Voltage sources keep the rule of tables (the source value less
+            // the stored voltage); every other part shows the voltage between
+            // its terminals, so a diode reads its threshold.
+            const double v = IsVoltageSource(model)
+                                 ? SourceValue(*cell, 701) - voltage
+                                 : voltaria::circuit::TerminalVoltage(*cell, network).re;
             row.voltage = v * voltageFactor;
             row.texts[kColumnVoltage] = NumberText(*row.voltage, table.voltageFormat, voltageWidth);
         }
