@@ -62,7 +62,8 @@ AppKind AppKindFor(int argc, char** argv) {
     // Looked for anywhere, before Qt has taken its own options out: a widgets
     // application can do everything a plain one can.
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "render") == 0 || std::strcmp(argv[i], "art-sheet") == 0) {
+        if (std::strcmp(argv[i], "render") == 0 || std::strcmp(argv[i], "art-sheet") == 0 ||
+            std::strcmp(argv[i], "check") == 0) {
             return AppKind::Widgets;
         }
     }

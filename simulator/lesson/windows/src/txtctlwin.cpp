@@ -106,6 +106,15 @@ QRect COutTxtCtlWin::FittedRect(const COUT_VW_TxtCtl& profile, const QFont& font
                  extent.width() + 2 * grow.width(), extent.height() + 2 * grow.height());
 }
 
+bool COutTxtCtlWin::TextFits() const {
+    const COUT_VW_TxtCtl& t = Text();
+    const QRect textRect = rect().adjusted(1, 1, -1, -1);
+    const QRect needed = QFontMetrics(font_).boundingRect(
+        textRect, QtAlignment(t.layoutFlags) & ~(Qt::AlignVCenter | Qt::AlignBottom),
+        DisplayText(t));
+    return needed.width() <= textRect.width() && needed.height() <= textRect.height();
+}
+
 void COutTxtCtlWin::Draw(QPainter& dc) {
     const COUT_VW_TxtCtl& t = Text();
     const QColor back = Colour(t.backColour);

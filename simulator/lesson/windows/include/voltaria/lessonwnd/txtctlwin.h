@@ -19,6 +19,9 @@ public:
     // The window rectangle fitted to the text from the top-left of `rect`, by
     // the shape's margins.
     static QRect FittedRect(const COUT_VW_TxtCtl& profile, const QFont& font, const QRect& rect);
+    // Whether the text, laid out as the window draws it on screen, stays
+    // inside the window: no line lower than its bottom, none wider than it.
+    bool TextFits() const;
 
 private:
     QFont font_;
