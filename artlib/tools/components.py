@@ -53,29 +53,59 @@ def short_symbol(c):
     c.slead(0, 32)
 
 
+COPPER_PLATE = [(0, "#ffd9b8"), (0.35, "#f0a060"), (0.75, "#c86a2c"), (1, "#8a4517")]
+
+
 def ground_icon(c):
-    # An earthing wire, green with yellow stripes, to three copper plates.
-    X0 = c.ex(0)
-    X1 = c.ex(7)
-    x = X0
+    # An earthing wire, green with yellow stripes, to three copper plates
+    # lying one under the other, the widest on top, as school books draw a
+    # ground. Lying, the wire comes from the terminal on the left and turns
+    # down to the plates; the standing variant (turned to hang from a
+    # terminal above) runs straight to them.
     step = max(1, round(1.5 * c.s))
-    colour = 0
     m = c.lead_row()
+    if c.standing:
+        X0, X1 = c.ex(0), c.ex(7)
+        plates = ((6, 1, 15), (10, 3.5, 12.5), (13.5, 6, 10))
+    else:
+        X0, X1 = c.ex(0), c.ex(9)
+        plates = None
+    x, colour = X0, 0
     while x < X1:
         c.rect_px(x, m - 1, min(X1, x + step), m + 1, fill=("#2e9e3a", "#ffd23f")[colour])
         colour ^= 1
         x += step
-    for (x0, y0, y1) in ((6, 1, 15), (10, 3.5, 12.5), (13.5, 6, 10)):
-        c.rect(x0, y0, x0 + 2.5, y1, fill=c.hgrad(x0, x0 + 2.5, [(0, "#ffd9b8"), (0.35, "#f0a060"),
-                                                                  (0.75, "#c86a2c"), (1, "#8a4517")]),
-               r=0.6)
+    if plates:
+        for (x0, y0, y1) in plates:
+            c.rect(x0, y0, x0 + 2.5, y1, fill=c.hgrad(x0, x0 + 2.5, COPPER_PLATE), r=0.6)
+        return
+    Xc = c.ex(8)
+    y, Y1 = m + 1, c.ey(9.5)
+    while y < Y1:
+        c.rect_px(Xc - 1, y, Xc + 1, min(Y1, y + step), fill=("#2e9e3a", "#ffd23f")[colour])
+        colour ^= 1
+        y += step
+    for (y0, x0, x1) in ((9.5, 1, 15), (12, 3.5, 12.5), (14.5, 6, 10)):
+        c.rect(x0, y0, x1, y0 + 1.5, fill=c.vgrad(y0, y0 + 1.5, COPPER_PLATE), r=0.4)
 
 
 def ground_symbol(c):
-    c.slead(0, 7)
-    c.vline(7, 1, 15, 2, INK)
-    c.vline(11, 4, 12, 2, INK)
-    c.vline(15, 6, 10, 2, INK)
+    # Three bars, the widest nearest the terminal, under a lead: lying, the
+    # lead comes from the terminal on the left and turns down to the bars;
+    # the standing variant (turned to hang from a terminal above) runs
+    # straight to them.
+    if c.standing:
+        c.slead(0, 7)
+        c.vline(7, 1, 15, 2, INK)
+        c.vline(11, 4, 12, 2, INK)
+        c.vline(15, 6, 10, 2, INK)
+        return
+    # Under the lead there is room for three thin bars with a gap each.
+    c.slead(0, 9)
+    c.vline(8, 8, 10, 2, INK)
+    c.hline(1, 15, 10.5, 1, INK)
+    c.hline(3.5, 12.5, 12.5, 1, INK)
+    c.hline(6, 10, 14.5, 1, INK)
 
 
 # --- Resistors -------------------------------------------------------------------

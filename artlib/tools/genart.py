@@ -53,6 +53,10 @@ METER_SIGNS = ["0", "sm1", "0", "s3"]
 # variant ("s"), whose signs are turned to read upright once it stands.
 UPRIGHT_SIGNS = ["0", "s1", "m0", "sm1"]
 ROUND_SIGNS = ["0", "s1", "m0", "sm3"]
+# The ground: lying, the lead turns down to the plates (mirrored for a
+# terminal on the right); standing, the straight variant hangs from a
+# terminal above (or stands on one below).
+GROUND = ["0", "s1", "m0", "s3"]
 
 
 class Drawing:
@@ -85,9 +89,10 @@ DRAWINGS = [
     Drawing("icons/short.svg", T2, comp.short_icon, "Short: a jumper wire."),
     Drawing("symbols/short.svg", T2, comp.short_symbol, "Short: a wire."),
     Drawing("icons/ground.svg", (16, 16), comp.ground_icon,
-            "Ground: an earthing wire to copper plates; its terminal is the middle of the left side."),
+            "Ground: an earthing wire turning down to copper plates; its terminal is the middle "
+            "of the left side."),
     Drawing("symbols/ground.svg", (16, 16), comp.ground_symbol,
-            "Ground: a lead to three bars; its terminal is the middle of the left side."),
+            "Ground: a lead turning down to three bars; its terminal is the middle of the left side."),
     Drawing("icons/resistor.svg", T2, comp.resistor_icon,
             "Resistor: the model paints the colour bands over the body."),
     Drawing("symbols/resistor.svg", T2, comp.resistor_symbol, "Resistor: a rectangle."),
@@ -172,7 +177,8 @@ DRAWINGS = [
 # Drawings with signs, and which way their standing variant turns them: a
 # quarter clockwise for the standing pictures turned counter-clockwise, and
 # the other way for the meter icons, whose dial goes right turned clockwise.
-WITH_SIGNS = {"icons/battery_cell.svg": True, "icons/battery_block.svg": True,
+WITH_SIGNS = {"icons/ground.svg": True, "symbols/ground.svg": True,
+              "icons/battery_cell.svg": True, "icons/battery_block.svg": True,
               "icons/battery_flat.svg": True, "symbols/battery.svg": True,
               "symbols/supply.svg": True, "symbols/voltmeter.svg": True,
               "symbols/ammeter.svg": True, "icons/voltmeter.svg": "ccw",
@@ -199,9 +205,10 @@ def fan_frames(num, den):
 MANIFEST = [
     ("Short", [(1059, "icons/short.svg", TURNS, "Short, icon"),
                (1356, "symbols/short.svg", TURNS, "Short, symbol")]),
-    ("Ground: one terminal, at the middle of the left side", [
-        (1051, "icons/ground.svg", TURNS, "Ground, icon"),
-        (1300, "symbols/ground.svg", TURNS, "Ground, symbol")]),
+    ("Ground: one terminal, at the middle of the left side; the plates always lie under\n"
+     "# the lead, as school books draw them, except when the terminal is below", [
+        (1051, "icons/ground.svg", GROUND, "Ground, icon"),
+        (1300, "symbols/ground.svg", GROUND, "Ground, symbol")]),
     ("Resistor", [(1068, "icons/resistor.svg", TURNS, "Resistor, icon"),
                   (1304, "symbols/resistor.svg", TURNS, "Resistor, symbol")]),
     ("Variable resistor, its slider knobs and the step arrows (up-step and down-step of a\n"

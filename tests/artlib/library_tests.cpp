@@ -309,7 +309,9 @@ TEST_P(PictureLibraryTest, OrientationsAreTheDrawingTransformed) {
     };
     const Case cases[] = {
         {1068, {{false, 0}, {false, 1}, {false, 2}, {false, 3}}, {true, true, true, true}},
-        {1300, {{false, 0}, {false, 1}, {false, 2}, {false, 3}}, {true, true, true, true}},
+        // The ground: lying, the lead turns down to the plates (mirrored for a
+        // terminal on the right); standing, the straight variant.
+        {1300, {{false, 0}, {false, 1}, {true, 0}, {false, 3}}, {true, false, true, false}},
         // Upright: the top stays up, or goes to the left when standing.
         {1063, {{false, 0}, {false, 1}, {true, 0}, {true, 1}}, {true, true, true, true}},
         // The meter's dial stays where the model puts the needle.
