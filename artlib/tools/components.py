@@ -249,7 +249,9 @@ def battery_aa_icon(c):
     c.lead(0, 6)
     c.lead(27, 32)
     c.rect(26, 9, 28, 15, fill=cyl(c, 9, 15, "chrome"), stroke=outline("chrome"), r=0.8)
-    c.merged([(5, 6, 27, 18, 2)], cyl(c, 6, 18, "green"), outline("green"))
+    # A dark body: the charge bar the model draws beside it in green, yellow
+    # or red stands out against it.
+    c.merged([(5, 6, 27, 18, 2)], cyl(c, 6, 18, "black"), outline("black"))
     # The metal top on the positive end.
     c.rect(20, 6, 27, 18, fill=cyl(c, 6, 18, "chrome"), stroke=outline("chrome"), r=2)
     c.rect(20, 6, 21, 18, fill=outline("chrome"))
