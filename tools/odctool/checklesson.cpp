@@ -9,8 +9,8 @@
 #include "output.h"
 
 #include "voltaria/circuit/elnnetwork.h"
-#include "voltaria/lesson/btnctl.h"
 #include "voltaria/lesson/btncommand.h"
+#include "voltaria/lesson/btnctl.h"
 #include "voltaria/lesson/crcctl.h"
 #include "voltaria/lesson/grphctl.h"
 #include "voltaria/lesson/tblctl.h"
@@ -118,8 +118,7 @@ std::string NameOf(const COUT_VW_Control& control) {
 // lesson kept as JSON is built into the lesson file its buttons name, so the
 // JSON file of the same name counts as that lesson. Nothing to check for a
 // target that depends on the history ("%BACK%").
-bool TargetExists(const std::string& target, const std::filesystem::path& folder,
-                  bool fromJson) {
+bool TargetExists(const std::string& target, const std::filesystem::path& folder, bool fromJson) {
     QString name = voltaria::platform::DecodeCp1252(target);
     if (name.contains(QLatin1String("%BACK%"), Qt::CaseInsensitive)) {
         return true;
@@ -172,7 +171,8 @@ void CheckContents(CVL32EDoc& doc, bool fromJson, Findings& findings) {
         } else if (const auto* button = dynamic_cast<const COUT_VW_BtnCtl*>(control)) {
             const auto* go = dynamic_cast<const CBtnCmdGotoFile*>(button->command.get());
             if (go && !TargetExists(go->Target(), folder, fromJson)) {
-                findings.Add(true, name, "leads to " + Utf8(go->Target()) + ", which does not exist");
+                findings.Add(true, name,
+                             "leads to " + Utf8(go->Target()) + ", which does not exist");
             }
         } else if (const auto* graph = dynamic_cast<const COUT_VW_GrphCtl*>(control)) {
             bool curve = false;
@@ -247,8 +247,8 @@ void CheckPage(const QByteArray& bytes, const std::filesystem::path& path, Scree
         const COUT_VW_Control* control = doc.controls.At(i);
         if (control->kind == kKindGraph) {
             const VRect& r = control->rect;
-            placed.push_back({NameOf(*control), QRect(QPoint(r.left, r.top),
-                                                      QPoint(r.right - 1, r.bottom - 1))});
+            placed.push_back({NameOf(*control),
+                              QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1))});
         }
     }
 
