@@ -1,14 +1,17 @@
 #include "voltaria/shell/localmsg.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
 
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -127,17 +130,44 @@ void CNamedMutex::Release() {
     }
 }
 
-std::optional<std::filesystem::path> EndpointFolder(std::string* error) {
+std::optional<std::filesystem::path> RuntimeSubfolder(std::string_view name, std::string* error) {
     std::string ignored;
     std::string& why = error ? *error : ignored;
     const auto runtime = RuntimeFolder(&why);
     if (!runtime) {
         return std::nullopt;
     }
-    return PrivateFolder(*runtime / "voltaria-endpoints", &why);
+    return PrivateFolder(*runtime / std::string(name), &why);
 }
 
-CMessageEndpoint::CMessageEndpoint(QObject* parent) : QObject(parent) {}
+std::optional<std::filesystem::path> EndpointFolder(std::string* error) {
+    return RuntimeSubfolder("voltaria-endpoints", error);
+}
+
+struct CMessageReply::State {
+    QPointer<QLocalSocket> socket;
+    bool answered = false;
+};
+
+CMessageReply::CMessageReply(QLocalSocket* socket) : state_(std::make_shared<State>()) {
+    state_->socket = socket;
+}
+
+void CMessageReply::Answer(int value) const {
+    if (!state_ || state_->answered) {
+        return;
+    }
+    state_->answered = true;
+    if (QLocalSocket* socket = state_->socket.data();
+        socket && socket->state() == QLocalSocket::ConnectedState) {
+        socket->write("REPLY " + QByteArray::number(value) + '\n');
+        socket->flush();
+    }
+}
+
+CMessageEndpoint::CMessageEndpoint(QObject* parent) : QObject(parent) {
+    qRegisterMetaType<CMessageReply>();
+}
 
 CMessageEndpoint::~CMessageEndpoint() {
     if (server_) {
@@ -155,22 +185,23 @@ bool CMessageEndpoint::Listen() {
     }
     server_ = new QLocalServer(this);
     server_->setSocketOptions(QLocalServer::UserAccessOption);
-    // One endpoint per server object: the process id names the first, a
-    // counter the others (tests run several programs in one process).
-    static int serial = 0;
-    QString name = QString::number(QCoreApplication::applicationPid());
-    if (serial++ > 0) {
-        name += QLatin1Char('-') + QString::number(serial);
-    }
-    const auto folder = EndpointFolder();
-    if (!folder) {
+    // One endpoint per server object: the process id numbers the first; the
+    // others (tests run several programs in one process) add a serial above
+    // the largest process id, so numbers never meet across processes.
+    static uint32_t serial = 0;
+    constexpr uint32_t kPidLimit = 1u << 22;
+    const uint32_t handle =
+        static_cast<uint32_t>(QCoreApplication::applicationPid()) + serial++ * kPidLimit;
+    const auto path = EndpointPath(handle);
+    if (!path) {
         return false;
     }
-    const QString path = QString::fromStdString((*folder / name.toStdString()).string());
-    QLocalServer::removeServer(path);
-    if (!server_->listen(path)) {
+    const QString name = QString::fromStdString(path->string());
+    QLocalServer::removeServer(name);
+    if (!server_->listen(name)) {
         return false;
     }
+    handle_ = handle;
     connect(server_, &QLocalServer::newConnection, this, &CMessageEndpoint::Accept);
     return true;
 }
@@ -178,15 +209,134 @@ bool CMessageEndpoint::Listen() {
 void CMessageEndpoint::Accept() {
     while (QLocalSocket* socket = server_->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        // Only this user's programs are listened to, whatever the folder's
+        // rights say.
+        struct ucred peer {};
+        socklen_t size = sizeof(peer);
+        if (::getsockopt(static_cast<int>(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED,
+                         &peer, &size) != 0 ||
+            peer.uid != ::geteuid()) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
             while (socket->canReadLine()) {
-                const QString name = QString::fromUtf8(socket->readLine()).trimmed();
-                if (!name.isEmpty()) {
-                    emit MessageReceived(name);
+                QString line = QString::fromUtf8(socket->readLine(kMaxLine + 1)).trimmed();
+                CMessageReply reply;
+                if (line.startsWith(QLatin1String("SEND "))) {
+                    line = line.mid(5);
+                    reply = CMessageReply(socket);
                 }
+                if (!line.isEmpty()) {
+                    emit MessageReceived(line, reply);
+                } else {
+                    reply.Answer(0);
+                }
+            }
+            if (socket->bytesAvailable() > kMaxLine) {
+                socket->abort();
             }
         });
     }
+}
+
+std::optional<std::filesystem::path> EndpointPath(uint32_t handle) {
+    const auto folder = EndpointFolder();
+    if (!folder || handle == 0) {
+        return std::nullopt;
+    }
+    return *folder / std::to_string(handle);
+}
+
+namespace {
+
+// Connects to an endpoint; false when nobody listens there (a socket left by
+// a program that ended badly is removed).
+bool ConnectTo(QLocalSocket& socket, const QString& path, int timeoutMs) {
+    socket.connectToServer(path);
+    if (socket.waitForConnected(timeoutMs)) {
+        return true;
+    }
+    if (socket.error() == QLocalSocket::ConnectionRefusedError) {
+        QFile::remove(path);
+    }
+    return false;
+}
+
+QByteArray Line(std::string_view message) {
+    return QByteArray(message.data(), static_cast<qsizetype>(message.size())) + '\n';
+}
+
+} // namespace
+
+bool PostMessageTo(uint32_t handle, std::string_view message) {
+    const auto path = EndpointPath(handle);
+    if (!path) {
+        return false;
+    }
+    QLocalSocket socket;
+    if (!ConnectTo(socket, QString::fromStdString(path->string()), 500)) {
+        return false;
+    }
+    socket.write(Line(message));
+    const bool written = socket.waitForBytesWritten(500) || socket.bytesToWrite() == 0;
+    socket.disconnectFromServer();
+    return written;
+}
+
+std::optional<int> SendMessageTo(uint32_t handle, std::string_view message, int timeoutMs) {
+    const auto path = EndpointPath(handle);
+    if (!path) {
+        return std::nullopt;
+    }
+    QDeadlineTimer deadline(timeoutMs);
+    QLocalSocket socket;
+    if (!ConnectTo(socket, QString::fromStdString(path->string()), std::min(timeoutMs, 2000))) {
+        return std::nullopt;
+    }
+    socket.write("SEND " + Line(message));
+    socket.waitForBytesWritten(static_cast<int>(deadline.remainingTime()));
+    while (!deadline.hasExpired()) {
+        if (socket.canReadLine()) {
+            const QByteArray line = socket.readLine(CMessageEndpoint::kMaxLine).trimmed();
+            if (line.startsWith("REPLY ")) {
+                const QByteArray number = line.mid(6);
+                int value = 0;
+                const auto [end, ec] =
+                    std::from_chars(number.constData(), number.constData() + number.size(), value);
+                socket.disconnectFromServer();
+                if (ec != std::errc() || end != number.constData() + number.size()) {
+                    return std::nullopt;
+                }
+                return value;
+            }
+            continue;
+        }
+        if (socket.state() != QLocalSocket::ConnectedState) {
+            return std::nullopt;
+        }
+        socket.waitForReadyRead(static_cast<int>(std::max<qint64>(1, deadline.remainingTime())));
+    }
+    return std::nullopt;
+}
+
+std::vector<uint32_t> ListeningEndpoints() {
+    std::vector<uint32_t> handles;
+    const auto folder = EndpointFolder();
+    if (!folder) {
+        return handles;
+    }
+    const QStringList entries = QDir(QString::fromStdString(folder->string()))
+                                    .entryList(QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries) {
+        bool ok = false;
+        const uint32_t handle = entry.toUInt(&ok);
+        if (ok && handle != 0) {
+            handles.push_back(handle);
+        }
+    }
+    return handles;
 }
 
 int BroadcastMessage(std::string_view name, const QString& except) {

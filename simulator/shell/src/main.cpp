@@ -9,6 +9,7 @@
 #include "voltaria/shell/screenshot.h"
 #include "voltaria/shell/startup.h"
 #include "voltaria/shell/studvw.h"
+#include "voltaria/shell/termsignals.h"
 #include "voltaria/shell/vl32eapp.h"
 
 #include <QApplication>
@@ -85,6 +86,11 @@ int main(int argc, char** argv) {
     } else if (options->print || !options->printTo.isEmpty()) {
         code = voltaria::shell::RunPrintJob(app, options->printTo, options->run);
     } else {
+        // Asked to end from outside (a script, the session): the window
+        // closes as if the user closed it, so the program ends properly.
+        voltaria::shell::CTermSignals ending;
+        QObject::connect(&ending, &voltaria::shell::CTermSignals::EndRequested, app.MainFrame(),
+                         [&app] { app.MainFrame()->close(); });
         code = qapp.exec();
     }
     app.ExitInstance();

@@ -619,6 +619,9 @@ bool CMainFrame::OnCommand(uint32_t id) {
     case cmd::kBack:
         app_.OnBack();
         break;
+    case cmd::kBackToTeacher:
+        app_.OnBackToTeacher();
+        break;
     case cmd::kAppExit:
         close();
         break;
@@ -1052,6 +1055,12 @@ void CMainFrame::FocusCircuitByName(const std::string& name) {
         }
     }
     SetFocusedControl(nullptr);
+}
+
+void CMainFrame::RestrictionsChanged() {
+    RebuildBars();
+    ApplyMenuRestrictions();
+    UpdateCommandUI();
 }
 
 void CMainFrame::DocumentRestored() {

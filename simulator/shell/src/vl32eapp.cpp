@@ -16,6 +16,7 @@
 #include "voltaria/shell/mainframe.h"
 #include "voltaria/shell/shellstrings.h"
 #include "voltaria/shell/studvw.h"
+#include "voltaria/shell/teacherhost.h"
 
 #include <QApplication>
 #include <QDir>
@@ -77,6 +78,12 @@ std::string DocStringField(int index) {
 
 vp::ScreenSize CShellLessonApp::CurrentScreen() const {
     return vp::LogicalScreenSize();
+}
+
+void CShellLessonApp::StampTeacherBlock(int offset) {
+    if (teacher && offset >= 0) {
+        teacher->Stamp(static_cast<std::size_t>(offset));
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -191,6 +198,10 @@ CVL32EApp::~CVL32EApp() {
     if (started_ && !exited_) {
         ExitInstance();
     }
+    if (lesson_) {
+        lesson_->teacher = nullptr;
+    }
+    teacher_.reset();
     if (docTemplate_) {
         docTemplate_->CloseDocument();
     }
@@ -386,6 +397,11 @@ bool CVL32EApp::InitInstance() {
     if (!frame_->Create()) {
         return false;
     }
+    // The link with the teacher program, for the program the student uses.
+    if (endpoint_) {
+        teacher_ = std::make_unique<vs::CTeacherHost>(*this);
+        lesson_->teacher = &teacher_->Link();
+    }
 
     // 8. The command line: a lesson, or the template lesson.
     if (!options_.lesson.isEmpty()) {
@@ -403,8 +419,8 @@ bool CVL32EApp::InitInstance() {
     // 9. Lessons dropped on the window open.
     frame_->setAcceptDrops(true);
 
-    // 10. The splash.
-    if (!options_.noSplash && !options_.Unattended()) {
+    // 10. The splash, unless the program starts beside a teacher program.
+    if (!options_.noSplash && !options_.Unattended() && !vs::CTeacherLink::TeacherRunning()) {
         RunSplash();
     }
 
@@ -466,6 +482,10 @@ int CVL32EApp::ExitInstance() {
     if (secondInstance_ || !started_) {
         return 0;
     }
+    // A teacher whose test was on hears that the program ends.
+    if (teacher_) {
+        teacher_->Link().ShutDown();
+    }
     if (frame_) {
         frame_->ShowDocument(nullptr);
     }
@@ -504,12 +524,16 @@ void CVL32EApp::HandOver() {
     }
 }
 
-void CVL32EApp::OnMessage(const QString& name) {
+void CVL32EApp::OnMessage(const QString& name, const vs::CMessageReply& reply) {
+    if (teacher_ && teacher_->HandleMessage(name, reply)) {
+        return;
+    }
     const QString open = QString::fromLatin1(
         strings::kOpenFileMessage.data(), static_cast<qsizetype>(strings::kOpenFileMessage.size()));
     if (name == QLatin1String(strings::kActivateMessage.data())) {
         ++activations_;
         ActivateFrame();
+        reply.Answer(1);
     } else if (name.startsWith(open + QLatin1Char(' '))) {
         const QUrl url = QUrl::fromEncoded(name.mid(open.size() + 1).toLatin1());
         if (url.isLocalFile()) {
@@ -518,6 +542,9 @@ void CVL32EApp::OnMessage(const QString& name) {
             pendingOpen_ = url.toLocalFile();
             QTimer::singleShot(0, this, &CVL32EApp::OpenFromOutside);
         }
+        reply.Answer(url.isLocalFile() ? 1 : 0);
+    } else {
+        reply.Answer(0);
     }
 }
 
@@ -590,6 +617,12 @@ void CVL32EApp::OnFileOpen() {
                                                       QString::fromUtf8(strings::kOpenFilter));
     if (!file.isEmpty()) {
         OpenLesson(file.toStdString());
+    }
+}
+
+void CVL32EApp::OnBackToTeacher() {
+    if (teacher_) {
+        teacher_->Link().OnBackToTeacher();
     }
 }
 

@@ -92,6 +92,9 @@ public:
 
     // Bars.
     void RebuildBars();
+    // The shown lesson's restrictions changed (the teacher link): the menu
+    // and the bars are made again for them.
+    void RestrictionsChanged();
     CCmdToolBar* ToolBar() const { return toolBar_; }
     CModelToolBar* ModelBar() const { return modelBar_; }
     void UpdateStartStopButton(bool stopping);

@@ -28,10 +28,18 @@ class CMainFrame;
 class CVL32EDoc;
 class CVL32EApp;
 
+namespace voltaria::shell {
+class CTeacherHost;
+class CTeacherLink;
+} // namespace voltaria::shell
+
 // The lesson side of the application: what documents and windows ask of it.
 class CShellLessonApp : public CLessonApp {
 public:
     voltaria::platform::ScreenSize CurrentScreen() const override;
+    void StampTeacherBlock(int offset) override;
+    // The teacher link the loads and saves are stamped in (not owned).
+    voltaria::shell::CTeacherLink* teacher = nullptr;
 };
 
 // The single-document template: it owns the one document, opens lessons into
@@ -98,6 +106,8 @@ public:
     void OnFileNew();
     void OnFileOpen();
     void OnAppAbout();
+    // Back to the teacher (32788).
+    void OnBackToTeacher();
     // Runs the pending go-to-file command (message 1028 and Back).
     void GoToFile();
     // Back (32789): the lesson before the last one.
@@ -122,6 +132,12 @@ public:
     // lesson); false when nobody answered.
     bool HandedOver() const { return handedOver_; }
     bool TestMode() const { return lesson_ && lesson_->studentTest; }
+    // The link with the teacher program (none for a picture or printout
+    // taken on request).
+    voltaria::shell::CTeacherHost* Teacher() const { return teacher_.get(); }
+    // The main window's endpoint number: its window handle for other
+    // programs (0 when it does not listen).
+    uint32_t FrameHandle() const { return endpoint_ ? endpoint_->Handle() : 0; }
     const voltaria::shell::StartupOptions& Options() const { return options_; }
     voltaria::circuit::GlobalIds& Ids() { return ids_; }
     int SmallUnit() const { return smallUnit_; }
@@ -149,7 +165,7 @@ protected:
     virtual bool HasDisplay() const;
 
 private:
-    void OnMessage(const QString& name);
+    void OnMessage(const QString& name, const voltaria::shell::CMessageReply& reply);
     // A second instance: the lesson of the command line goes to the running
     // program (which opens it and comes forward), or without one the running
     // program comes forward.
@@ -182,6 +198,7 @@ private:
     std::unique_ptr<CShellLessonApp> lesson_;
     std::unique_ptr<CVL32STemplate> docTemplate_;
     std::unique_ptr<CMainFrame> frame_;
+    std::unique_ptr<voltaria::shell::CTeacherHost> teacher_;
     std::map<unsigned, QImage> sharedBitmaps_;
     // The drawing font the networks lay cells out with.
     QFont drawingFont_;

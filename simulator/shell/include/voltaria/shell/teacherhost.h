@@ -1,0 +1,58 @@
+// The program's side of the teacher link: turns the application's
+// activation changes and the teacher's messages into calls of CTeacherLink,
+// one at a time and never while a dialog, a menu or a mouse gesture is open
+// (they wait until it closes; a send's answer waits with them), and does
+// what the link asks of the frame.
+#pragma once
+
+#include "voltaria/shell/localmsg.h"
+#include "voltaria/shell/teacherlink.h"
+
+#include <QObject>
+
+#include <deque>
+#include <functional>
+
+class CVL32EApp;
+
+namespace voltaria::shell {
+
+class CTeacherHost : public QObject, public CTeacherLinkHost {
+    Q_OBJECT
+public:
+    explicit CTeacherHost(CVL32EApp& app);
+    ~CTeacherHost() override;
+
+    CTeacherLink& Link() { return link_; }
+    // Takes a message of the teacher link; false for any other message.
+    bool HandleMessage(const QString& name, const CMessageReply& reply);
+    // The application became active or was left (queued like a message).
+    void ActivationChanged(bool active);
+    // Whether queued work waits for a dialog, menu or gesture to end.
+    bool Busy() const;
+    // How many events wait.
+    std::size_t Pending() const { return pending_.size(); }
+
+    // CTeacherLinkHost.
+    CVL32EDoc* ShownDocument() override;
+    uint32_t FrameHandle() override;
+    std::string ProgramPath() override;
+    void RestrictionsChanged() override;
+    bool OpenLesson(const std::filesystem::path& path) override;
+    void ShowMaximizedInFront() override;
+    void Minimize() override;
+    std::filesystem::path StudentFolder() override;
+    void DocumentSaved() override;
+
+private:
+    void Queue(std::function<void()> work);
+    void Process();
+
+    CVL32EApp& app_;
+    CTeacherLink link_;
+    std::deque<std::function<void()>> pending_;
+    bool running_ = false;
+    bool retryQueued_ = false;
+};
+
+} // namespace voltaria::shell
