@@ -22,7 +22,8 @@ circuit.
 Work is organised in lessons (.odc files): pages of circuits with
 explanations, tables of readings, graphs and buttons that lead to other
 lessons. The package holds the simulator (voltstu), the lesson tool
-(odctool), the example lessons and the lesson file type.")
+(odctool), a command-line teacher (teacherpeer), the example lessons and
+the lesson file type.")
 set(CPACK_PACKAGE_CONTACT "Voltaria developers <voltaria@ohmlab.example>")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

@@ -21,6 +21,7 @@ has() {
 libdir='/usr/lib(/[a-z0-9_]+-linux-[a-z0-9_]+)?/voltaria'
 has /usr/bin/voltstu "simulator"
 has /usr/bin/odctool "lesson tool"
+has /usr/bin/teacherpeer "teacher stand-in"
 for lib in libvoltmdls.so libvoltcommon.so libvoltplatform.so libvoltplatform_qt.so \
     libvoltcircuit.so libvoltlesson.so libvoltlessonwnd.so ARTLIB_46.so ARTLIB_68.so ARTLIB_71.so; do
     has "$libdir/$lib" "library"
@@ -35,6 +36,7 @@ has /usr/share/icons/hicolor/48x48/apps/org.voltaria.Voltaria.png "application i
 has /usr/share/icons/hicolor/scalable/mimetypes/application-x-voltaria-lesson.svg "lesson icon"
 has /usr/share/man/man1/voltstu.1.gz "manual page of voltstu"
 has /usr/share/man/man1/odctool.1.gz "manual page of odctool"
+has /usr/share/man/man1/teacherpeer.1.gz "manual page of teacherpeer"
 has /usr/share/doc/voltaria/copyright "copyright file"
 while read -r path; do
     case "$path" in

@@ -25,12 +25,15 @@ CTeacherHost::~CTeacherHost() = default;
 bool CTeacherHost::HandleMessage(const QString& name, const CMessageReply& reply) {
     const std::string message = name.toStdString();
     if (message == t::kWantStudentTest) {
+        // An activation still waiting would write the shown lesson over the
+        // one the teacher names; the test brings its own activation.
+        std::erase_if(pending_, [](const Work& work) { return work.activation; });
         Queue([this, reply] {
             reply.Answer(link_.OnWantStudentTest());
             // Brought to the front: the program is active again, which is
             // when the student joins the test.
             if (link_.HasLink()) {
-                Queue([this] { link_.OnActivateApp(true); });
+                Queue([this] { link_.OnActivateApp(true); }, true);
             }
         });
     } else if (message == t::kTeacherLostActive) {
@@ -44,7 +47,7 @@ bool CTeacherHost::HandleMessage(const QString& name, const CMessageReply& reply
 }
 
 void CTeacherHost::ActivationChanged(bool active) {
-    Queue([this, active] { link_.OnActivateApp(active); });
+    Queue([this, active] { link_.OnActivateApp(active); }, active);
 }
 
 bool CTeacherHost::Busy() const {
@@ -53,8 +56,8 @@ bool CTeacherHost::Busy() const {
            QGuiApplication::mouseButtons() != Qt::NoButton || (frame && frame->EditMode() != 0);
 }
 
-void CTeacherHost::Queue(std::function<void()> work) {
-    pending_.push_back(std::move(work));
+void CTeacherHost::Queue(std::function<void()> work, bool activation) {
+    pending_.push_back(Work{std::move(work), activation});
     QTimer::singleShot(0, this, &CTeacherHost::Process);
 }
 
@@ -74,7 +77,7 @@ void CTeacherHost::Process() {
             }
             return;
         }
-        std::function<void()> work = std::move(pending_.front());
+        std::function<void()> work = std::move(pending_.front().run);
         pending_.pop_front();
         running_ = true;
         work();

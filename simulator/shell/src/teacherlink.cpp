@@ -163,11 +163,12 @@ void CTeacherLink::OnActivateApp(bool active) {
         if (!teacher || !doc) {
             return;
         }
+        // In the test before the menu is made again, which offers 32788.
+        lesson_.studentTest = true;
         SetBackToTeacherAllowed(true);
         OpenLink();
         WriteStudentFields();
         TellTeacher(t::kWantStudentTestOk, true);
-        lesson_.studentTest = true;
         return;
     }
     if (active) {
@@ -176,9 +177,9 @@ void CTeacherLink::OnActivateApp(bool active) {
             TellTeacher(t::kWantStudentTestOk, true);
         } else if (!teacher) {
             // The teacher is gone (it ended, or died): the test is over.
+            lesson_.studentTest = false;
             SetBackToTeacherAllowed(false);
             DestroyLink();
-            lesson_.studentTest = false;
         }
         return;
     }

@@ -45,12 +45,16 @@ public:
     void DocumentSaved() override;
 
 private:
-    void Queue(std::function<void()> work);
+    struct Work {
+        std::function<void()> run;
+        bool activation = false;
+    };
+    void Queue(std::function<void()> work, bool activation = false);
     void Process();
 
     CVL32EApp& app_;
     CTeacherLink link_;
-    std::deque<std::function<void()>> pending_;
+    std::deque<Work> pending_;
     bool running_ = false;
     bool retryQueued_ = false;
 };
