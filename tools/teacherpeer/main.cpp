@@ -172,44 +172,60 @@ int Test(const std::string& lesson, int timeoutMs) {
     if (!EnsureResident(block, &error)) {
         return Fail(kFailed, error);
     }
-    block.SetPathField(t::kLessonPath, path);
-    block.SetU32(t::kReferenceTime, vs::BlockTimeNow());
-    block.SetU32(t::kSavedFlag, 0);
-    journal->SetCursor(journal->Read().size());
+    QDeadlineTimer deadline(timeoutMs);
+    // The student program writes the lesson it shows at 528 whenever it is
+    // activated while a teacher runs; an activation that comes between our
+    // writing and its reading joins it with another lesson. Then the lesson
+    // is handed over again.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        block.SetPathField(t::kLessonPath, path);
+        block.SetU32(t::kReferenceTime, vs::BlockTimeNow());
+        block.SetU32(t::kSavedFlag, 0);
+        journal->SetCursor(journal->Read().size());
 
-    // The linked student program, or any that answers.
-    const uint32_t teacher = block.U32(t::kTeacherWindow);
-    std::vector<uint32_t> students;
-    if (const uint32_t linked = block.U32(t::kStudentWindow); linked != 0) {
-        students.push_back(linked);
-    }
-    for (uint32_t handle : vs::ListeningEndpoints()) {
-        if (handle != teacher && (students.empty() || handle != students.front())) {
-            students.push_back(handle);
+        // The linked student program, or any that answers.
+        const uint32_t teacher = block.U32(t::kTeacherWindow);
+        std::vector<uint32_t> students;
+        if (const uint32_t linked = block.U32(t::kStudentWindow); linked != 0) {
+            students.push_back(linked);
         }
-    }
-    std::optional<int> answer;
-    for (uint32_t handle : students) {
-        answer = vs::SendMessageTo(handle, t::kWantStudentTest, timeoutMs);
-        if (answer) {
+        for (uint32_t handle : vs::ListeningEndpoints()) {
+            if (handle != teacher && (students.empty() || handle != students.front())) {
+                students.push_back(handle);
+            }
+        }
+        std::optional<int> answer;
+        for (uint32_t handle : students) {
+            answer =
+                vs::SendMessageTo(handle, t::kWantStudentTest,
+                                  static_cast<int>(std::max<qint64>(1, deadline.remainingTime())));
+            if (answer) {
+                break;
+            }
+        }
+        if (!answer) {
+            return Fail(kFailed, "no student program answers");
+        }
+        if (*answer != 1) {
+            return Fail(kFailed, "the student program could not open " + path);
+        }
+        bool joined = false;
+        do {
+            if (Next(*journal, {t::kWantStudentTestOk})) {
+                joined = true;
+                break;
+            }
+            QThread::msleep(50);
+        } while (!deadline.hasExpired());
+        if (!joined) {
             break;
         }
-    }
-    if (!answer) {
-        return Fail(kFailed, "no student program answers");
-    }
-    if (*answer != 1) {
-        return Fail(kFailed, "the student program could not open " + path);
-    }
-    QDeadlineTimer deadline(timeoutMs);
-    do {
-        if (Next(*journal, {t::kWantStudentTestOk})) {
+        if (block.PathField(t::kLessonPath) == path) {
             // Past the joining: "wait" reports what comes after.
             std::printf("%s\n", std::string(t::kWantStudentTestOk).c_str());
             return kDone;
         }
-        QThread::msleep(50);
-    } while (!deadline.hasExpired());
+    }
     return Fail(kFailed, "the student program did not join the test in time");
 }
 

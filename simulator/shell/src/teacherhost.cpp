@@ -50,9 +50,14 @@ void CTeacherHost::ActivationChanged(bool active) {
     Queue([this, active] { link_.OnActivateApp(active); }, active);
 }
 
+void CTeacherHost::Ready() {
+    ready_ = true;
+    QTimer::singleShot(0, this, &CTeacherHost::Process);
+}
+
 bool CTeacherHost::Busy() const {
     const CMainFrame* frame = app_.MainFrame();
-    return QApplication::activeModalWidget() || QApplication::activePopupWidget() ||
+    return !ready_ || QApplication::activeModalWidget() || QApplication::activePopupWidget() ||
            QGuiApplication::mouseButtons() != Qt::NoButton || (frame && frame->EditMode() != 0);
 }
 

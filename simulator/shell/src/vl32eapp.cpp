@@ -427,6 +427,9 @@ bool CVL32EApp::InitInstance() {
     // 11. The main window.
     ShowMainWindow();
     RefreshCursor();
+    if (teacher_) {
+        teacher_->Ready();
+    }
 
     // 12. The resolution policy. A picture or a printout taken on request
     // asks nothing.

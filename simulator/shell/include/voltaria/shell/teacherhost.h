@@ -28,7 +28,12 @@ public:
     bool HandleMessage(const QString& name, const CMessageReply& reply);
     // The application became active or was left (queued like a message).
     void ActivationChanged(bool active);
-    // Whether queued work waits for a dialog, menu or gesture to end.
+    // The program has started: queued work may run. Until then it waits
+    // (a test lesson opened during the start would give way to the
+    // command line's lesson).
+    void Ready();
+    // Whether queued work waits for the start, or for a dialog, menu or
+    // gesture to end.
     bool Busy() const;
     // How many events wait.
     std::size_t Pending() const { return pending_.size(); }
@@ -55,6 +60,7 @@ private:
     CVL32EApp& app_;
     CTeacherLink link_;
     std::deque<Work> pending_;
+    bool ready_ = false;
     bool running_ = false;
     bool retryQueued_ = false;
 };
