@@ -128,6 +128,11 @@ EditOutcome MoveComponent(CElnNetwork& net, CEditState& edit, const EditView& vi
         cell.draw.orientation = (cell.draw.orientation + turns) % 4;
         LayOut(net, view, cell, middle, CompSetCentre0);
     }
+    return DropComponent(net, edit, view, host, cell, before);
+}
+
+EditOutcome DropComponent(CElnNetwork& net, CEditState& edit, const EditView& view,
+                          CEditHost& host, CCompCell& cell, const VRect& before) {
     const PlacementRecord record = PlacementVerdict(net, edit, view, cell);
     edit.placement = record;
     if (record.verdict == kVerdictRefused) {
@@ -180,6 +185,10 @@ EditOutcome SplitWireAt(CElnNetwork& net, CEditState& edit, const EditView& view
     Focus(net, edit, wire);
     host.MarkModified();
     return EditOutcome::Done;
+}
+
+void LayOutCell(CElnNetwork& net, const EditView& view, CCompCell& cell, VPoint p, int mode) {
+    LayOut(net, view, cell, p, static_cast<CompSet>(mode));
 }
 
 VRect CellBounds(const CElnNetwork& net) {

@@ -1,5 +1,7 @@
 #include "voltaria/shell/mainframe.h"
 
+#include "frameedithost.h"
+
 #include "voltaria/lesson/vl32edoc.h"
 #include "voltaria/lessonwnd/crcctlwin.h"
 #include "voltaria/platform/messages.h"
@@ -409,7 +411,8 @@ void CMainFrame::ShowDocument(CVL32EDoc* doc) {
         delete old;
     }
     focused_ = nullptr;
-    editMode_ = 0;
+    ForgetCircuits();
+    edit_.mode = 0;
     // The windows of the old page are gone, and so are its running circuits.
     if (runningCircuits_ > 0) {
         runningCircuits_ = 1;
@@ -493,12 +496,12 @@ void CMainFrame::RebuildBars() {
         }
         modelBar_ = new CModelToolBar(QString::fromUtf8(strings::kModelBarTitle), this);
         modelBar_->setObjectName(QStringLiteral("modelBar"));
-        selectedTool_ = cmd::kDrawingTool;
+        edit_.SetTool(cmd::kDrawingTool);
         modelBar_->Build(ids);
         connect(modelBar_, &QToolBar::actionTriggered, this,
                 [this](QAction* action) { SelectTool(action->data().toUInt()); });
         connect(modelBar_, &CModelToolBar::EndGestureRequested, this, [this] {
-            if (editMode_ != 0) {
+            if (edit_.mode != 0) {
                 EndGesture();
             }
         });
@@ -563,8 +566,8 @@ void CMainFrame::ToggleBar(uint16_t flag) {
     if (!doc_ || !bar) {
         return;
     }
-    if (flag == kShowModelBar && selectedTool_ != cmd::kDrawingTool) {
-        selectedTool_ = cmd::kDrawingTool;
+    if (flag == kShowModelBar && edit_.Tool() != cmd::kDrawingTool) {
+        edit_.SetTool(cmd::kDrawingTool);
     }
     // Showing or hiding a bar is kept with the lesson when it is saved, but
     // it is no work of the student's: closing does not ask about it.
@@ -626,6 +629,12 @@ bool CMainFrame::OnCommand(uint32_t id) {
         close();
         break;
     case cmd::kEditUndo:
+    case cmd::kEditCut:
+    case cmd::kEditCopy:
+    case cmd::kEditPaste:
+    case cmd::kEditDelete:
+    case cmd::kEditSelectAll:
+    case cmd::kComponentProperties:
     case cmd::kStartStopAll:
     case cmd::kResetStopwatches:
         DispatchDocumentCommand(id);
@@ -696,15 +705,10 @@ void CMainFrame::UpdateCommandUI() {
     }
     set(cmd::kBack, app_.CanGoBack());
     set(cmd::kAppExit, true);
-    set(cmd::kEditUndo, haveDoc && doc_->CanUndo());
     if (QAction* undo = Action(cmd::kEditUndo)) {
         undo->setText(haveDoc ? Latin(doc_->UndoMenuText()) : Latin("&Annulla\tCtrl+Z"));
     }
-    // Editing circuits and pages is not offered by this program yet.
-    for (uint32_t id : {cmd::kEditCut, cmd::kEditCopy, cmd::kEditPaste, cmd::kEditDelete,
-                        cmd::kEditSelectAll, cmd::kComponentProperties, cmd::kCircuitProperties}) {
-        set(id, false);
-    }
+    UpdateEditCommandUI();
     set(cmd::kStartStop, qobject_cast<COutCrcCtlWin*>(focused_.data()) != nullptr);
     set(cmd::kStartStopAll, haveCircuits);
     if (QAction* all = Action(cmd::kStartStopAll)) {
@@ -726,7 +730,7 @@ void CMainFrame::UpdateCommandUI() {
     set(cmd::kAppAbout, true);
     if (modelBar_) {
         for (QAction* action : modelBar_->actions()) {
-            action->setChecked(action->data().toUInt() == selectedTool_);
+            action->setChecked(action->data().toUInt() == edit_.Tool());
         }
     }
 }
@@ -757,12 +761,25 @@ void CMainFrame::DispatchDocumentCommand(uint32_t id) {
         }
         break;
     case cmd::kEditUndo:
+        // A gesture under way is settled before the page is read back.
+        if (COutCrcCtlWin* circuit = FocusedCircuit(); circuit && circuit->InGesture()) {
+            circuit->SettleGesture();
+        }
         if (doc_->CanUndo()) {
             doc_->Undo();
         }
         break;
+    case cmd::kEditCut:
+    case cmd::kEditCopy:
+    case cmd::kEditPaste:
+    case cmd::kEditDelete:
+    case cmd::kEditSelectAll:
+    case cmd::kComponentProperties:
+        if (COutCrcCtlWin* circuit = FocusedCircuit(); circuit && EditCommandsEnabled()) {
+            circuit->EditCommand(id);
+        }
+        break;
     default:
-        // The editing commands belong to the circuit editor.
         break;
     }
     UpdateCommandUI();
@@ -870,35 +887,6 @@ void CMainFrame::OnResolutionTimer() {
 
 // ---------------------------------------------------------------------------
 // Editing state.
-
-void CMainFrame::SetEditMode(int mode) {
-    editMode_ = mode;
-    ApplyCursor();
-}
-
-void CMainFrame::ApplyCursor() {
-    app_.SetAppCursor(editMode_ == cmd::kPasteMode ? cmd::kPasteCursor : cmd::kArrowCursor);
-}
-
-void CMainFrame::EndGesture() {
-    if (app_.GetCursorId() != cmd::kArrowCursor) {
-        app_.SetAppCursor(cmd::kArrowCursor);
-    }
-    editMode_ = 0;
-}
-
-void CMainFrame::SelectTool(uint32_t tool) {
-    selectedTool_ = tool;
-    if (view_) {
-        view_->ClearSelectionExcept(nullptr);
-    }
-    UpdateCommandUI();
-}
-
-void CMainFrame::SetComponentTool(uint32_t modelId) {
-    selectedTool_ = modelId;
-    UpdateCommandUI();
-}
 
 void CMainFrame::SetFocusedControl(COutControlWin* window) {
     COutControlWin* previous = focused_.data();
@@ -1010,9 +998,8 @@ void CMainFrame::OpenContextHelp() {
     OpenGuide(topic);
 }
 
-void CMainFrame::NetworkDestroyed(const CElnNetwork*) {
-    // The frame keeps no network of its own: the focused window, the only
-    // way it reaches one, is guarded and dies with its circuit.
+void CMainFrame::NetworkDestroyed(const CElnNetwork* network) {
+    edit_.NetworkDestroyed(network);
 }
 
 // ---------------------------------------------------------------------------
@@ -1064,6 +1051,7 @@ void CMainFrame::RestrictionsChanged() {
 }
 
 void CMainFrame::DocumentRestored() {
+    ForgetCircuits();
     if (view_) {
         view_->BuildControls();
     }

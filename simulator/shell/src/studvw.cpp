@@ -187,6 +187,27 @@ void CVL32View::SetEditMode(int mode) {
 void CVL32View::Beep() {
     frame_.Beep();
 }
+voltaria::circuit::CEditState* CVL32View::EditState() {
+    return &frame_.EditState();
+}
+voltaria::circuit::CEditHost* CVL32View::EditHost() {
+    return frame_.EditHost();
+}
+void CVL32View::SetEditCursor(int cursorId) {
+    app_.SetAppCursor(cursorId);
+}
+bool CVL32View::OverlapsDockedBars(const QRect& screenRect) const {
+    return frame_.OverlapsDockedBars(screenRect);
+}
+void CVL32View::PostUndo() {
+    frame_.PostDocumentCommand(cmd::kEditUndo);
+}
+void CVL32View::EditStateChanged() {
+    frame_.UpdateCommandUI();
+}
+void CVL32View::ShowCircuitMenu(int menuId, const QPoint& globalPos) {
+    frame_.ShowCircuitMenu(menuId, globalPos);
+}
 
 // ---------------------------------------------------------------------------
 
@@ -275,8 +296,7 @@ void CStudVw::enterEvent(QEnterEvent* event) {
 
 void CStudVw::keyReleaseEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape && frame_.SelectedTool() != cmd::kDrawingTool) {
-        frame_.SelectTool(cmd::kDrawingTool);
-        frame_.SetEditMode(0);
+        frame_.EscapeTool();
         return;
     }
     CVL32View::keyReleaseEvent(event);

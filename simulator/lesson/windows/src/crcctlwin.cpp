@@ -1,7 +1,9 @@
 #include "voltaria/lessonwnd/crcctlwin.h"
 
+#include "crceditor.h"
 #include "loads_block.h"
 #include "voltaria/circuit/compcell.h"
+#include "voltaria/circuit/editstate.h"
 #include "voltaria/circuit/elnnetwork.h"
 #include "voltaria/lesson/crcctl.h"
 #include "voltaria/lesson/vl32edoc.h"
@@ -16,6 +18,7 @@
 #include "voltaria/res/program_pictures.h"
 #include "voltmdls/mex.h"
 
+#include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QPaintEngine>
 #include <QPainter>
@@ -117,7 +120,9 @@ int SmallUnit() {
 
 COutCrcCtlWin::COutCrcCtlWin(CVL32EDoc& doc, COUT_VW_CrcCtl& profile, CPageHost& host,
                              QWidget* parent)
-    : COutControlWin(doc, profile, host, parent) {
+    : COutControlWin(doc, profile, host, parent), editor_(std::make_unique<CCrcEditor>(*this)) {
+    // The cursor follows the pointer over components and connection points.
+    setMouseTracking(true);
     if (!profile.bare) {
         runButton_ = new CRunButton(this);
         if (profile.stopwatchShown) {
@@ -608,6 +613,21 @@ void COutCrcCtlWin::ReleaseRunning() {
 void COutCrcCtlWin::mousePressEvent(QMouseEvent* event) {
     const QPoint p = ToClient(event->position().toPoint());
     Focus();
+    setFocus(Qt::MouseFocusReason);
+    const bool leftHeld = (event->buttons() & Qt::LeftButton) != 0;
+    if (event->button() == Qt::RightButton) {
+        if (Circuit().locked) {
+            return;
+        }
+        if (running_) {
+            // A running component's viewer opens from here (the component
+            // viewers); the click focuses it first.
+            FocusComponent(CellAtPoint(p));
+            return;
+        }
+        editor_->RightPress(p, leftHeld);
+        return;
+    }
     if (event->button() != Qt::LeftButton) {
         return;
     }
@@ -617,18 +637,50 @@ void COutCrcCtlWin::mousePressEvent(QMouseEvent* event) {
     }
     if (running_) {
         PressRunning(p);
+    } else {
+        editor_->Press(p);
     }
 }
 
 void COutCrcCtlWin::mouseMoveEvent(QMouseEvent* event) {
-    if (running_ && (event->buttons() & Qt::LeftButton)) {
-        MoveRunning(ToClient(event->position().toPoint()));
+    const QPoint p = ToClient(event->position().toPoint());
+    const bool leftHeld = (event->buttons() & Qt::LeftButton) != 0;
+    if (running_) {
+        if (leftHeld) {
+            MoveRunning(p);
+        }
+        return;
+    }
+    if (!leftHeld && !Circuit().locked) {
+        editor_->Resume();
+    }
+    editor_->Move(p, leftHeld);
+    if (!editor_->InGesture()) {
+        Host().SetEditCursor(editor_->CursorAt(p));
     }
 }
 
 void COutCrcCtlWin::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && running_) {
+    if (event->button() != Qt::LeftButton) {
+        return;
+    }
+    if (running_) {
         ReleaseRunning();
+    } else {
+        editor_->Release(ToClient(event->position().toPoint()));
+    }
+}
+
+void COutCrcCtlWin::contextMenuEvent(QContextMenuEvent* event) {
+    if (const int menu = editor_->ContextMenuId()) {
+        Host().ShowCircuitMenu(menu, event->globalPos());
+    }
+}
+
+void COutCrcCtlWin::enterEvent(QEnterEvent* event) {
+    COutControlWin::enterEvent(event);
+    if (!running_ && !Circuit().locked) {
+        editor_->Resume();
     }
 }
 
@@ -638,6 +690,23 @@ void COutCrcCtlWin::leaveEvent(QEvent* event) {
         ReleasePushButton();
     }
     COutControlWin::leaveEvent(event);
+}
+
+bool COutCrcCtlWin::EditCommand(uint32_t id) {
+    return editor_->Command(id);
+}
+
+bool COutCrcCtlWin::HasSelection() const {
+    return editor_->HasSelection();
+}
+
+bool COutCrcCtlWin::InGesture() const {
+    return editor_->InGesture();
+}
+
+void COutCrcCtlWin::SettleGesture() {
+    editor_->Settle();
+    repaint();
 }
 
 void COutCrcCtlWin::resizeEvent(QResizeEvent* event) {
@@ -680,6 +749,15 @@ void COutCrcCtlWin::ClearSelection() {
     if (focused_ || FocusedCell()) {
         FocusComponent(nullptr);
     }
+    if (voltaria::circuit::CEditState* edit = Host().EditState()) {
+        if (edit->SelectionNetwork() == &Network()) {
+            edit->ClearSelection();
+        }
+        if (edit->mode == voltaria::circuit::kModeFocus ||
+            edit->mode == voltaria::circuit::kModeGroup) {
+            edit->mode = voltaria::circuit::kModeSelect;
+        }
+    }
     update();
 }
 
@@ -721,7 +799,8 @@ void COutCrcCtlWin::DrawCells(QPainter& dc, const QRect& area) {
     const QRect visible = area.translated(scroll_);
     for (int i = 0; i < net.circuit.GetSize(); ++i) {
         CCompCell* cell = net.circuit.CellAt(i);
-        if (!cell || !ToQRect(Grown(cell->draw.cellRect, 2)).intersects(visible)) {
+        if (!cell || !ToQRect(Grown(cell->draw.cellRect, 2)).intersects(visible) ||
+            editor_->IsHidden(*cell)) {
             continue;
         }
         dc.save();
@@ -751,6 +830,30 @@ void COutCrcCtlWin::DrawCells(QPainter& dc, const QRect& area) {
     dc.restore();
 }
 
+QPixmap COutCrcCtlWin::SavedBackground() {
+    const double ratio = devicePixelRatioF();
+    const QRect client = ClientRect();
+    QPixmap background(client.size() * ratio);
+    if (background.isNull()) {
+        return background;
+    }
+    background.setDevicePixelRatio(ratio);
+    background.fill(kPage);
+    QPainter dc(&background);
+    DrawCells(dc, CellArea());
+    return background;
+}
+
+void COutCrcCtlWin::DrawCellList(QPainter& dc, const std::vector<CCompCell*>& cells) {
+    CElnNetwork& net = Network();
+    const QFont& font = *CellFont(Host().App());
+    for (CCompCell* cell : cells) {
+        dc.save();
+        cell->MExUpdateOneCell(&dc, &font, &net.anlz);
+        dc.restore();
+    }
+}
+
 void COutCrcCtlWin::Draw(QPainter& dc) {
     dc.save();
     dc.fillRect(rect(), kPage);
@@ -775,7 +878,14 @@ void COutCrcCtlWin::Draw(QPainter& dc) {
     // Within any clip the painter has (a printed page cuts at its frame).
     dc.save();
     dc.setClipRect(cells, Qt::IntersectClip);
-    DrawCells(dc, cells);
+    if (editor_->Outline().Active()) {
+        // While something is dragged the page under it comes from the
+        // background saved when the drag began.
+        editor_->Outline().Paint(dc, cells, scroll_, *CellFont(Host().App()), &Network().anlz);
+    } else {
+        DrawCells(dc, cells);
+        editor_->PaintSelection(dc);
+    }
     dc.restore();
     DrawCaption(dc);
     dc.restore();

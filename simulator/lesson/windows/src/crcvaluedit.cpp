@@ -3,6 +3,8 @@
 // host: undo point, modified mark and the beep.
 #include "voltaria/lessonwnd/crcctlwin.h"
 
+#include "crceditor.h"
+
 #include "voltaria/circuit/compcell.h"
 #include "voltaria/circuit/editstate.h"
 #include "voltaria/circuit/elnnetwork.h"
@@ -36,7 +38,8 @@ private:
 } // namespace
 
 void COutCrcCtlWin::mouseDoubleClickEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton || running_ || Circuit().locked) {
+    if (event->button() != Qt::LeftButton || running_ || Circuit().locked || Circuit().bare ||
+        Host().EditMode() == voltaria::circuit::kModePaste) {
         return;
     }
     const QPoint p = ToClient(event->position().toPoint());
@@ -44,14 +47,21 @@ void COutCrcCtlWin::mouseDoubleClickEvent(QMouseEvent* event) {
         return;
     }
     if (CCompCell* cell = CellAtPoint(p)) {
-        EditCellValues(*cell);
+        // A wire is cut in two where it was clicked; a component shows its
+        // values.
+        if (!editor_->SplitWireAt(*cell, p)) {
+            EditCellValues(*cell);
+        }
     }
 }
 
 int COutCrcCtlWin::EditCellValues(CCompCell& cell) {
     CElnNetwork& net = Network();
-    DocumentEditHost host(Document());
-    CEditState edit;
+    // The page's editing state when it edits, else one for this dialog.
+    DocumentEditHost ownHost(Document());
+    CEditState ownEdit;
+    CEditHost& host = Host().EditHost() ? *Host().EditHost() : ownHost;
+    CEditState& edit = Host().EditState() ? *Host().EditState() : ownEdit;
     edit.focusedNetwork = &net;
     FocusComponent(&cell);
     net.currentCell = &cell;

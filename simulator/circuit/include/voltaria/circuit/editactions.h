@@ -22,6 +22,10 @@ enum class EditOutcome {
               // (the caller posts Undo: the document is reloaded from it)
 };
 
+// Lays a cell out at `p` by a CompSet mode with the view's grab offset, as
+// every editing step does (a resistor keeps its colour bands or value).
+void LayOutCell(CElnNetwork& net, const EditView& view, CCompCell& cell, VPoint p, int mode);
+
 // Lays the tool's template out with its first terminal at `at` (CompSet 6),
 // in the template's orientation and the circuit's presentation, named as
 // the new cell will be (`name`, or the next free name of its model) so that
@@ -42,6 +46,14 @@ EditOutcome PlaceFromTemplate(CElnNetwork& net, CEditState& edit, const EditView
 // verdict decides; a refused place is taken back.
 EditOutcome MoveComponent(CElnNetwork& net, CEditState& edit, const EditView& view,
                           CEditHost& host, CCompCell& cell, int dx, int dy, int quarterTurns);
+
+// Finishes a move whose component was dragged to where it lies now (its
+// undo point recorded and its stubs removed when the drag began): the
+// placement verdict decides (refused: taken back), a snapped point goes
+// onto its snap point, then the component is joined and wired automatically.
+// `before` is its cell rectangle before the move, repainted with the new one.
+EditOutcome DropComponent(CElnNetwork& net, CEditState& edit, const EditView& view,
+                          CEditHost& host, CCompCell& cell, const VRect& before);
 
 // Draws wires from one point to another and wires their ends automatically;
 // a route that cannot be laid is taken back.

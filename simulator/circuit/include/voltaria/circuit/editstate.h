@@ -184,6 +184,10 @@ public:
     void NetworkDestroyed(const CElnNetwork* network);
 
     int mode = kModeSelect;
+    // What an operation abandoned by leaving its control was doing: the
+    // tool and the mode to resume when the pointer comes back.
+    uint32_t rememberedTool = 600;
+    int rememberedMode = kModeSelect;
     CElnNetwork* focusedNetwork = nullptr;
     PlacementRecord placement;
     // The marker rectangle of the focused component (cell rectangle grown by

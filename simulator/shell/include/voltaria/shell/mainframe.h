@@ -4,6 +4,7 @@
 // 1028, which are queued calls here.
 #pragma once
 
+#include "voltaria/circuit/editstate.h"
 #include "voltaria/circuit/elnnetwork.h"
 #include "voltaria/lesson/lessonapp.h"
 #include "voltaria/lessonwnd/outcontrolwin.h"
@@ -16,9 +17,12 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <vector>
 
 class CAnRptDlg;
+class CFrameEditHost;
+class COutCrcCtlWin;
 class CGuideWnd;
 class CVL32EApp;
 class CVL32EDoc;
@@ -151,12 +155,24 @@ public:
     void OnResolutionTimer();
     voltaria::platform::ScreenSize CreationScreenClass() const { return creationScreenClass_; }
 
-    // Editing state shared by the circuit controls.
-    int EditMode() const { return editMode_; }
+    // Editing state shared by the circuit controls (frameediting.cpp).
+    int EditMode() const { return edit_.mode; }
     void SetEditMode(int mode);
     void EndGesture();
-    uint32_t SelectedTool() const { return selectedTool_; }
+    uint32_t SelectedTool() const { return edit_.Tool(); }
     void SelectTool(uint32_t tool);
+    voltaria::circuit::CEditState& EditState() { return edit_; }
+    voltaria::circuit::CEditHost* EditHost();
+    // Escape over the page: a component tool gives way to the drawing tool.
+    void EscapeTool();
+    // The edit commands act on the focused circuit: it exists, is stopped,
+    // not bare and not locked, in the student view.
+    bool EditCommandsEnabled() const;
+    // The focused circuit's right-click menu (131, 132 or 134), shaped by
+    // the lesson's restrictions; an empty menu is not shown.
+    void ShowCircuitMenu(int menuId, const QPoint& globalPos);
+    // The items of such a menu: command ids, 0 for a separator.
+    std::vector<uint32_t> CircuitMenuItems(int menuId) const;
     COutControlWin* FocusedControl() const { return focused_; }
     void SetFocusedControl(COutControlWin* window);
 
@@ -172,9 +188,9 @@ public:
     // CElnFrame.
     QWidget* CurrentCircuitWindow(VSize* grabOffset) override;
     void NetworkDestroyed(const CElnNetwork* network) override;
-    uint32_t ComponentTool() const override { return selectedTool_; }
+    uint32_t ComponentTool() const override { return edit_.Tool(); }
     void SetComponentTool(uint32_t modelId) override;
-    int MouseMode() const override { return editMode_; }
+    int MouseMode() const override { return edit_.mode; }
     void SetMouseMode(int mode) override { SetEditMode(mode); }
     void BeginWaitCursor() override;
     void EndWaitCursor() override;
@@ -203,6 +219,10 @@ private:
     void UpdateRecentFiles();
     void ToggleBar(uint16_t flag);
     void ApplyCursor();
+    void UpdateEditCommandUI();
+    COutCrcCtlWin* FocusedCircuit() const;
+    // The editing state forgets the circuits of a page that is going.
+    void ForgetCircuits();
 
     CVL32EApp& app_;
     CVL32EDoc* doc_ = nullptr;
@@ -217,8 +237,8 @@ private:
     QPointer<CAnRptDlg> reportWindow_;
     QPointer<CGuideWnd> guide_;
     QLabel* messagePane_ = nullptr;
-    uint32_t selectedTool_ = 600;
-    int editMode_ = 0;
+    voltaria::circuit::CEditState edit_;
+    std::unique_ptr<CFrameEditHost> editHost_;
     int runningCircuits_ = 0;
     std::vector<QImage> animationBitmaps_;
     int blinkPhase_ = 0;

@@ -56,6 +56,13 @@ public:
     int EditMode() const override;
     void SetEditMode(int mode) override;
     void Beep() override;
+    voltaria::circuit::CEditState* EditState() override;
+    voltaria::circuit::CEditHost* EditHost() override;
+    void SetEditCursor(int cursorId) override;
+    bool OverlapsDockedBars(const QRect& screenRect) const override;
+    void PostUndo() override;
+    void EditStateChanged() override;
+    void ShowCircuitMenu(int menuId, const QPoint& globalPos) override;
 
 protected:
     void scrollContentsBy(int dx, int dy) override;

@@ -9,10 +9,13 @@
 #include "voltmdls/records.h"
 
 #include <QImage>
+#include <QPixmap>
 
+#include <memory>
 #include <vector>
 
 class CCompCell;
+class CCrcEditor;
 class CElnNetwork;
 class COUT_VW_CrcCtl;
 class CRunButton;
@@ -102,6 +105,18 @@ public:
     // dialog's answer: 1 taken, 0 cancelled or not editable.
     int EditCellValues(CCompCell& cell);
 
+    // Editing (crceditor.cpp). The edit commands that act on this circuit's
+    // selection (Copy, Cut, Paste, Delete, Select all, Properties): false
+    // when the command does nothing here.
+    bool EditCommand(uint32_t id);
+    // A component or a group of this circuit is selected.
+    bool HasSelection() const;
+    // A drag is under way in this window.
+    bool InGesture() const;
+    // The operation in progress is abandoned as when the pointer leaves it
+    // for another control, and the window repainted.
+    void SettleGesture();
+
     // The eight arrow pictures in rows of four (row 0 and row 1 alternate).
     static const std::vector<QImage>& ArrowBitmaps(double devicePixelRatio);
 
@@ -112,10 +127,18 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
 private:
+    friend class CCrcEditor;
+
     void Layout();
+    // The cell area as it shows now without the cells being dragged: the
+    // background a drag outline moves over. Null when it cannot be made.
+    QPixmap SavedBackground();
+    void DrawCellList(QPainter& dc, const std::vector<CCompCell*>& cells);
     void DrawCaption(QPainter& dc);
     void DrawCells(QPainter& dc, const QRect& area);
     // Gives every battery its discharge step for the tick; true when a
@@ -138,4 +161,5 @@ private:
     bool running_ = false;
     CCompCell* focused_ = nullptr;
     CCompCell* pressedButton_ = nullptr;
+    std::unique_ptr<CCrcEditor> editor_;
 };

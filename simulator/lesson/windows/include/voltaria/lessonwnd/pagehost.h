@@ -19,7 +19,14 @@ class CVL32EDoc;
 class COUT_VW_CrcCtl;
 class COutControlWin;
 class COutCrcCtlWin;
+class QPoint;
+class QRect;
 class QWidget;
+
+namespace voltaria::circuit {
+class CEditHost;
+class CEditState;
+} // namespace voltaria::circuit
 
 class CPageHost {
 public:
@@ -84,6 +91,25 @@ public:
     virtual bool RealTimers() const { return true; }
     // The system's simple beep (bells); the program lets Qt sound it.
     virtual void Beep();
+
+    // Editing. The editing state that every circuit control of the page
+    // shares, and the document's side of an edit; a host without them
+    // (null) offers no editing and its circuits only run.
+    virtual voltaria::circuit::CEditState* EditState() { return nullptr; }
+    virtual voltaria::circuit::CEditHost* EditHost() { return nullptr; }
+    // The application cursor for a cursor resource (148 arrow, 149 placing,
+    // 150 moving, 151 pasting, 152 drawing a wire).
+    virtual void SetEditCursor(int /*cursorId*/) {}
+    // Whether a screen rectangle meets a docked tool bar or component bar.
+    virtual bool OverlapsDockedBars(const QRect& /*screenRect*/) const { return false; }
+    // Posts Undo to the frame (message 1027): a step that recorded its undo
+    // point and was then refused is taken back after the event has ended.
+    virtual void PostUndo() {}
+    // The selection, the clipboard or the mode changed: the frame updates
+    // its commands.
+    virtual void EditStateChanged() {}
+    // The circuit's right-click menu (131, 132 or 134) at a screen point.
+    virtual void ShowCircuitMenu(int /*menuId*/, const QPoint& /*globalPos*/) {}
 };
 
 // Builds one window per text, circuit, table and button profile of the

@@ -1,0 +1,1004 @@
+#include "crceditor.h"
+
+#include "voltaria/circuit/compcell.h"
+#include "voltaria/circuit/editactions.h"
+#include "voltaria/circuit/editrules.h"
+#include "voltaria/circuit/elnnetwork.h"
+#include "voltaria/lesson/crcctl.h"
+#include "voltaria/lesson/vl32edoc.h"
+#include "voltaria/lessonwnd/crcctlwin.h"
+#include "voltaria/lessonwnd/pagehost.h"
+#include "voltaria/platform/messages.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace vc = voltaria::circuit;
+
+namespace {
+
+// Command ids of the edit commands.
+constexpr uint32_t kCmdDelete = 32771;
+constexpr uint32_t kCmdSelectAll = 32772;
+constexpr uint32_t kCmdProperties = 32773;
+constexpr uint32_t kCmdCopy = 57634;
+constexpr uint32_t kCmdCut = 57635;
+constexpr uint32_t kCmdPaste = 57637;
+
+// A press and a release closer than this are a click, not a drag: a click
+// on the focused component neither moves it nor records an undo point.
+constexpr int kDragStart = 3;
+
+const char* const kCantCreateSaver = "Can't Create CSaver Object!";
+
+QRect ToQRect(const VRect& r) {
+    return QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1));
+}
+
+VRect ToVRect(const QRect& r) {
+    return VRect{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
+}
+
+VPoint ToVPoint(QPoint p) {
+    return VPoint{p.x(), p.y()};
+}
+
+bool Contains(const VRect& r, QPoint p) {
+    return p.x() >= r.left && p.x() < r.right && p.y() >= r.top && p.y() < r.bottom;
+}
+
+} // namespace
+
+CCrcEditor::CCrcEditor(COutCrcCtlWin& window) : win_(window) {}
+
+CCrcEditor::~CCrcEditor() = default;
+
+vc::CEditState* CCrcEditor::State() const {
+    return win_.Host().EditState();
+}
+
+vc::CEditHost* CCrcEditor::Host() const {
+    return win_.Host().EditHost();
+}
+
+CElnNetwork& CCrcEditor::Net() const {
+    return win_.Network();
+}
+
+bool CCrcEditor::CanEdit() const {
+    return State() && Host() && !win_.IsRunning() && !win_.Circuit().locked;
+}
+
+vc::EditView CCrcEditor::View() const {
+    vc::EditView view;
+    const QRect client = win_.ClientRect();
+    view.client = VRect{0, 0, client.width(), client.height()};
+    view.cellArea = ToVRect(win_.CellArea());
+    view.scroll = ToVPoint(win_.scroll_);
+    view.grabOffset = grab_;
+    view.invalidate = [this](const VRect& r) { Invalidate(ToQRect(r)); };
+    const COUT_VW_CrcCtl& circuit = win_.Circuit();
+    view.circuitName = circuit.Name();
+    view.bare = circuit.bare != 0;
+    view.stopwatchShown = circuit.stopwatchShown != 0;
+    view.presentation = circuit.presentation;
+    view.colourCode = circuit.colourCode;
+    return view;
+}
+
+QPoint CCrcEditor::ToCells(QPoint client) const {
+    return client + win_.scroll_;
+}
+
+QRect CCrcEditor::ToClient(const QRect& cells) const {
+    return cells.translated(-win_.scroll_);
+}
+
+void CCrcEditor::Invalidate(const QRect& cells) const {
+    if (cells.isEmpty()) {
+        return;
+    }
+    const QRect r = ToClient(cells).adjusted(-1, -1, 1, 1);
+    win_.update(win_.ToWidget(r).intersected(win_.ToWidget(win_.CellArea())));
+}
+
+void CCrcEditor::EditChanged() const {
+    win_.Host().EditStateChanged();
+}
+
+// The window's focused component follows the network's current cell, and
+// the tables of the circuit their row.
+void CCrcEditor::SyncFocus() {
+    vc::CEditState* edit = State();
+    CCompCell* current = Net().currentCell;
+    const bool focused = edit && edit->mode == vc::kModeFocus && current &&
+                         Net().circuit.Contains(current);
+    win_.FocusComponent(focused ? current : nullptr);
+    if (edit && focused) {
+        edit->Select(Net(), {current});
+        edit->selectionRect = VRect{current->draw.cellRect.left - edit->SelectionMargin(),
+                                    current->draw.cellRect.top - edit->SelectionMargin(),
+                                    current->draw.cellRect.right + edit->SelectionMargin(),
+                                    current->draw.cellRect.bottom + edit->SelectionMargin()};
+        edit->markerRect = edit->selectionRect;
+        edit->mode = vc::kModeFocus;
+    }
+    EditChanged();
+}
+
+bool CCrcEditor::HasSelection() const {
+    const vc::CEditState* edit = State();
+    return edit && edit->SelectionNetwork() == &Net() && !edit->Selection().empty();
+}
+
+bool CCrcEditor::IsHidden(const CCompCell& cell) const {
+    return !hidden_.empty() &&
+           std::find(hidden_.begin(), hidden_.end(), cell.CellId()) != hidden_.end();
+}
+
+bool CCrcEditor::InGesture() const {
+    return drag_ != Drag::None;
+}
+
+// ---- Presses ----
+
+void CCrcEditor::Press(QPoint client) {
+    vc::CEditState* edit = State();
+    if (!edit || !Host()) {
+        return;
+    }
+    const QPoint p = ToCells(client);
+    pressAt_ = last_ = p;
+    if (edit->mode == vc::kModeNone) {
+        Resume();
+    }
+    if (edit->mode == vc::kModePaste) {
+        return; // the release pastes
+    }
+    const bool bare = win_.Circuit().bare != 0;
+    if (edit->Tool() > kModelShort && !bare) {
+        StartPlacing(p);
+        return;
+    }
+    CElnNetwork& net = Net();
+    CCompCell* cell = net.CellAtPoint(*edit, client.x(), client.y(), win_.scroll_.x(),
+                                      win_.scroll_.y());
+    switch (edit->mode) {
+    case vc::kModeGroup:
+        if (edit->SelectionNetwork() == &net && Contains(edit->selectionRect, p)) {
+            drag_ = Drag::PendingGroup;
+            return;
+        }
+        win_.ClearSelection();
+        edit->ClearSelection();
+        edit->mode = vc::kModeSelect;
+        EditChanged();
+        return;
+    case vc::kModeFocus:
+        if (cell && cell == win_.FocusedCell() && net.currentCell == cell) {
+            if (bare) {
+                StartPaletteCopy(*cell);
+                return;
+            }
+            const VPoint terminal = net.TerminalAtPoint(*edit, client.x(), client.y(),
+                                                        win_.scroll_.x(), win_.scroll_.y());
+            if (terminal.x != 0 || terminal.y != 0) {
+                wireFrom_ = wireTo_ = QPoint(terminal.x, terminal.y);
+                drag_ = Drag::PendingWire;
+            } else if (edit->mode == vc::kModeMove && !cell->IsShort() &&
+                       (cell->draw.flags & voltmdls::kFlagMovable)) {
+                drag_ = Drag::PendingMove;
+            }
+            // The mode stays 4 until the drag really begins.
+            edit->mode = vc::kModeFocus;
+            return;
+        }
+        PressSelecting(p, cell);
+        return;
+    default:
+        PressSelecting(p, cell);
+        return;
+    }
+}
+
+void CCrcEditor::PressSelecting(QPoint p, CCompCell* cell) {
+    vc::CEditState* edit = State();
+    if (cell) {
+        if (win_.Circuit().bare) {
+            StartPaletteCopy(*cell);
+            return;
+        }
+        Net().currentCell = cell;
+        edit->focusedNetwork = &Net();
+        edit->mode = vc::kModeFocus;
+        SyncFocus();
+        return;
+    }
+    if (HasSelection() || win_.FocusedCell()) {
+        Invalidate(ToQRect(edit->selectionRect));
+    }
+    if (edit->SelectionNetwork() == &Net()) {
+        edit->ClearSelection();
+    }
+    win_.FocusComponent(nullptr);
+    edit->mode = vc::kModeSelect;
+    if (!win_.Circuit().bare) {
+        drag_ = Drag::Band;
+        last_ = p;
+    }
+    EditChanged();
+}
+
+// A component of a bare circuit goes to the clipboard and paste mode
+// starts: the palette itself is never changed.
+void CCrcEditor::StartPaletteCopy(CCompCell& cell) {
+    vc::CEditState* edit = State();
+    edit->Select(Net(), {&cell});
+    edit->selectionRect = VRect{cell.draw.cellRect.left, cell.draw.cellRect.top,
+                                cell.draw.cellRect.right, cell.draw.cellRect.bottom};
+    Net().CopySelection(*edit, View(), Host()->LessonKey());
+    edit->ClearSelection();
+    win_.FocusComponent(nullptr);
+    edit->mode = vc::kModePaste;
+    win_.Host().SetEditCursor(vc::kCursorPaste);
+    win_.update();
+    EditChanged();
+}
+
+// ---- The outline over a saved background ----
+
+bool CCrcEditor::BeginOutline() {
+    // The window comes above its siblings while the picture is taken; the
+    // texts over it stay on top.
+    win_.raise();
+    if (outline_.Begin(win_.SavedBackground())) {
+        return true;
+    }
+    AbandonForSaver();
+    return false;
+}
+
+// An outline that cannot be shown ends the gesture as leaving does, with
+// the message; the student's work stays as it was.
+void CCrcEditor::AbandonForSaver() {
+    Settle();
+    voltaria::platform::ShowMessage(kCantCreateSaver, {}, voltaria::platform::MsgIcon::Error);
+}
+
+void CCrcEditor::MoveOutline(const QRect& before) {
+    Invalidate(before);
+    Invalidate(outline_.Extent());
+}
+
+// ---- Placing ----
+
+void CCrcEditor::StartPlacing(QPoint p) {
+    vc::CEditState* edit = State();
+    edit->mode = vc::kModePlace;
+    if (edit->SelectionNetwork() == &Net()) {
+        edit->ClearSelection();
+    }
+    win_.FocusComponent(nullptr);
+    edit->mode = vc::kModePlace;
+    if (!BeginOutline()) {
+        return;
+    }
+    drag_ = Drag::Place;
+    outline_.SetCell(edit->TemplateCell());
+    const QRect before = outline_.Extent();
+    LayOutTemplate(p);
+    MoveOutline(before);
+}
+
+// The template centred on the pointer, its verdict and its marks.
+void CCrcEditor::LayOutTemplate(QPoint p) {
+    vc::CEditState* edit = State();
+    CCompCell* templ = edit->TemplateCell();
+    if (!templ) {
+        return;
+    }
+    const vc::EditView view = View();
+    CElnNetwork& net = Net();
+    vc::LayOutTemplateAt(net, *edit, view, ToVPoint(p));
+    const VRect& b = templ->draw.bmpRect;
+    const QPoint centre((b.left + b.right) / 2, (b.top + b.bottom) / 2);
+    const QPoint first = p + (p - centre);
+    vc::LayOutTemplateAt(net, *edit, view, ToVPoint(first), templ->Name());
+    edit->placement = vc::PlacementVerdict(net, *edit, view, *templ);
+    outline_.SetMarks(vc::PlacementMarks(*edit, *templ, edit->placement));
+}
+
+void CCrcEditor::FinishPlacing() {
+    vc::CEditState* edit = State();
+    const QRect before = outline_.Extent();
+    outline_.End();
+    Invalidate(before);
+    if (win_.Circuit().bare) {
+        edit->mode = vc::kModeSelect;
+        return;
+    }
+    CCompCell* placed = nullptr;
+    if (vc::PlaceFromTemplate(Net(), *edit, View(), *Host(), &placed) == vc::EditOutcome::Done) {
+        win_.RecomputeBounds();
+        SyncFocus();
+        win_.Host().RefreshRelated(win_.Circuit());
+    } else {
+        Host()->Beep();
+    }
+    win_.update();
+    EditChanged();
+}
+
+// ---- Moving a component ----
+
+void CCrcEditor::StartMove() {
+    vc::CEditState* edit = State();
+    CCompCell* cell = win_.FocusedCell();
+    if (!cell) {
+        drag_ = Drag::None;
+        return;
+    }
+    Host()->RecordUndo(vc::kUndoKindMove, true);
+    // The undo point may have rebuilt nothing: the cell is still ours.
+    edit->mode = vc::kModeMove;
+    ShowBars(false);
+    const VRect& r = cell->draw.cellRect;
+    grab_ = VSize{pressAt_.x() - r.left, pressAt_.y() - r.top};
+    movedFrom_ = std::make_unique<CCompCell>(*cell);
+    moving_ = cell;
+    const VRect before = cell->draw.cellRect;
+    vc::RemoveStubs(Net(), *edit, *cell);
+    hidden_ = {cell->CellId()};
+    Invalidate(ToQRect(before).adjusted(-edit->WireTolX(), -edit->WireTolY(), edit->WireTolX(),
+                                        edit->WireTolY()));
+    if (!BeginOutline()) {
+        return;
+    }
+    drag_ = Drag::Move;
+    outline_.SetCell(cell);
+    TrackMove(last_);
+}
+
+void CCrcEditor::TrackMove(QPoint p) {
+    vc::CEditState* edit = State();
+    CCompCell* cell = moving_;
+    if (!cell) {
+        return;
+    }
+    const QRect before = outline_.Extent();
+    vc::LayOutCell(Net(), View(), *cell, ToVPoint(p), CompSetMinusSize);
+    // Dragged onto a docked bar: the move is abandoned.
+    const QRect screen(win_.mapToGlobal(win_.ToWidget(ToClient(ToQRect(cell->draw.cellRect)))
+                                            .topLeft()),
+                       ToQRect(cell->draw.cellRect).size());
+    if (win_.Host().OverlapsDockedBars(screen)) {
+        Invalidate(before);
+        Settle();
+        return;
+    }
+    edit->placement = vc::PlacementVerdict(Net(), *edit, View(), *cell);
+    outline_.SetMarks(vc::PlacementMarks(*edit, *cell, edit->placement));
+    MoveOutline(before);
+}
+
+void CCrcEditor::FinishMove() {
+    vc::CEditState* edit = State();
+    CCompCell* cell = moving_;
+    const QRect before = outline_.Extent();
+    outline_.End();
+    hidden_.clear();
+    moving_ = nullptr;
+    ShowBars(true);
+    Invalidate(before);
+    if (!cell || !movedFrom_) {
+        return;
+    }
+    const VRect from = movedFrom_->draw.cellRect;
+    movedFrom_.reset();
+    const vc::EditOutcome outcome = vc::DropComponent(Net(), *edit, View(), *Host(), *cell, from);
+    grab_ = VSize{0, 0};
+    if (outcome == vc::EditOutcome::TakeBack) {
+        edit->mode = vc::kModeFocus;
+        win_.Host().PostUndo();
+        win_.update();
+        return;
+    }
+    win_.RecomputeBounds();
+    SyncFocus();
+    win_.Host().RefreshRelated(win_.Circuit());
+    win_.update();
+}
+
+// ---- Moving a group ----
+
+void CCrcEditor::StartGroupMove() {
+    vc::CEditState* edit = State();
+    const std::vector<CCompCell*> cells = edit->Selection();
+    if (cells.empty()) {
+        drag_ = Drag::None;
+        return;
+    }
+    Host()->RecordUndo(vc::kUndoKindMove, true);
+    edit->mode = vc::kModeMoveGroup;
+    ShowBars(false);
+    const VRect& r = edit->selectionRect;
+    groupFrom_ = r;
+    grab_ = VSize{pressAt_.x() - r.left, pressAt_.y() - r.top};
+    // The group's picture, on nothing: the page shows through its white.
+    const QRect rect = ToQRect(r);
+    const double ratio = win_.devicePixelRatioF();
+    QPixmap picture(rect.size() * ratio);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    {
+        QPainter dc(&picture);
+        dc.translate(-rect.topLeft());
+        win_.DrawCellList(dc, cells);
+    }
+    hidden_.clear();
+    for (const CCompCell* cell : cells) {
+        hidden_.push_back(cell->CellId());
+    }
+    selectionShown_ = false;
+    Invalidate(rect.adjusted(-edit->SelectionMargin(), -edit->SelectionMargin(),
+                             edit->SelectionMargin(), edit->SelectionMargin()));
+    if (!BeginOutline()) {
+        return;
+    }
+    drag_ = Drag::Group;
+    groupAt_ = rect;
+    outline_.SetPicture(picture, rect.topLeft());
+    TrackMove(last_);
+}
+
+void CCrcEditor::FinishGroup() {
+    vc::CEditState* edit = State();
+    const QRect before = outline_.Extent();
+    outline_.End();
+    hidden_.clear();
+    selectionShown_ = true;
+    ShowBars(true);
+    Invalidate(before);
+    grab_ = VSize{0, 0};
+    const QRect at = groupAt_;
+    const QRect area = win_.CellArea().adjusted(1, 1, -1, -1);
+    // Inside the cell area shrunk by 1, edges excluded.
+    const bool inside = at.left() > 0 && at.top() > area.top() && at.right() + 1 < area.right() &&
+                        at.bottom() + 1 < area.bottom();
+    if (win_.Circuit().bare || !inside) {
+        // Back where its picture was taken, still selected.
+        edit->rememberedTool = edit->Tool();
+        edit->rememberedMode = vc::kModeGroup;
+        edit->mode = win_.Circuit().bare ? vc::kModeSelect : vc::kModeNone;
+        win_.Host().SetEditCursor(vc::kCursorArrow);
+        win_.update();
+        EditChanged();
+        return;
+    }
+    const QPoint delta = at.topLeft() - ToQRect(groupFrom_).topLeft();
+    if (!delta.isNull()) {
+        const vc::EditView view = View();
+        for (CCompCell* cell : edit->Selection()) {
+            vc::LayOutCell(Net(), view, *cell, VPoint{delta.x(), delta.y()},
+                           CompSetFromCellOrigin);
+        }
+        edit->selectionRect = ToVRect(at);
+        Host()->MarkModified();
+    }
+    edit->mode = vc::kModeGroup;
+    win_.RecomputeBounds();
+    win_.update();
+    EditChanged();
+}
+
+// ---- Wires and bands ----
+
+void CCrcEditor::TrackWire(QPoint p) {
+    vc::CEditState* edit = State();
+    const QRect before = outline_.Extent();
+    // Only along a line from the start: the coordinate that moved less is
+    // the start's.
+    QPoint end = p;
+    const int dx = std::abs(p.x() - wireFrom_.x());
+    const int dy = std::abs(p.y() - wireFrom_.y());
+    if (dx != 0 && dy != 0) {
+        if (dx < dy) {
+            end.setX(wireFrom_.x());
+        } else {
+            end.setY(wireFrom_.y());
+        }
+    }
+    // A connection point within the wire tolerance takes the end.
+    bool snapped = false;
+    const CElnArray& cells = Net().circuit;
+    for (int i = 0; i < cells.GetSize() && !snapped; ++i) {
+        const CCompCell* cell = cells.CellAt(i);
+        if (!cell) {
+            continue;
+        }
+        const int n = cell->IsShort() ? 2 : std::min(cell->ConnectionPointCount(), 5);
+        for (int k = 0; k < n; ++k) {
+            const VPoint& c = cell->draw.points[k];
+            if (std::abs(c.x - end.x()) <= edit->WireTolX() &&
+                std::abs(c.y - end.y()) <= edit->WireTolY() &&
+                (c.x == wireFrom_.x() || c.y == wireFrom_.y()) &&
+                QPoint(c.x, c.y) != wireFrom_) {
+                end = QPoint(c.x, c.y);
+                snapped = true;
+                break;
+            }
+        }
+    }
+    wireTo_ = end;
+    outline_.SetWire(wireFrom_, wireTo_, snapped);
+    MoveOutline(before);
+}
+
+void CCrcEditor::FinishWire() {
+    vc::CEditState* edit = State();
+    const QRect before = outline_.Extent();
+    outline_.End();
+    Invalidate(before);
+    edit->mode = vc::kModeFocus;
+    if (win_.Circuit().bare) {
+        edit->mode = vc::kModeSelect;
+        return;
+    }
+    if (wireTo_ == wireFrom_) {
+        return;
+    }
+    const vc::EditOutcome outcome = vc::DrawWire(Net(), *edit, View(), *Host(),
+                                                 ToVPoint(wireFrom_), ToVPoint(wireTo_));
+    edit->mode = vc::kModeFocus;
+    if (outcome == vc::EditOutcome::TakeBack) {
+        win_.Host().PostUndo();
+        return;
+    }
+    win_.RecomputeBounds();
+    SyncFocus();
+    win_.Host().RefreshRelated(win_.Circuit());
+    win_.update();
+}
+
+void CCrcEditor::FinishBand() {
+    vc::CEditState* edit = State();
+    const QRect band = QRect(pressAt_, last_).normalized();
+    Invalidate(band);
+    const QRect area = win_.CellArea().adjusted(2, 2, -2, -2).translated(win_.scroll_);
+    const QRect clipped = band & area;
+    if (clipped.isEmpty()) {
+        return;
+    }
+    const int n = vc::SelectInRect(Net(), *edit, View(), *Host(), ToVRect(clipped));
+    if (n == 1 && edit->mode == vc::kModeFocus) {
+        const std::vector<CCompCell*> selected = edit->Selection();
+        Net().currentCell = selected.front();
+        SyncFocus();
+    } else {
+        win_.FocusComponent(nullptr);
+        for (CCompCell* cell : edit->Selection()) {
+            cell->draw.flags |= kFlagSelected;
+        }
+    }
+    win_.update();
+    EditChanged();
+}
+
+void CCrcEditor::FinishPaste(QPoint p) {
+    vc::CEditState* edit = State();
+    if (edit->SelectionNetwork()) {
+        edit->ClearSelection();
+    }
+    edit->mode = edit->Tool() > kModelShort ? vc::kModePlace : vc::kModeSelect;
+    win_.Host().SetEditCursor(edit->Tool() > kModelShort ? vc::kCursorPlace
+                                                             : vc::kCursorArrow);
+    if (!CanEdit()) {
+        Host()->Beep();
+        EditChanged();
+        return;
+    }
+    if (Net().PasteCells(View(), *Host(), *edit, p.x(), p.y()) == 1) {
+        win_.RecomputeBounds();
+        if (edit->mode == vc::kModeFocus) {
+            SyncFocus();
+        } else {
+            win_.FocusComponent(nullptr);
+        }
+        win_.Host().RefreshRelated(win_.Circuit());
+    }
+    win_.update();
+    EditChanged();
+}
+
+// ---- Pointer moves and releases ----
+
+void CCrcEditor::Move(QPoint client, bool leftHeld) {
+    vc::CEditState* edit = State();
+    if (!edit || !Host()) {
+        return;
+    }
+    const QPoint p = ToCells(client);
+    if (!leftHeld) {
+        return;
+    }
+    last_ = p;
+    const bool far = (p - pressAt_).manhattanLength() >= kDragStart;
+    switch (drag_) {
+    case Drag::PendingMove:
+        if (far) {
+            StartMove();
+        }
+        break;
+    case Drag::PendingGroup:
+        if (far) {
+            StartGroupMove();
+        }
+        break;
+    case Drag::PendingWire:
+        if (far && BeginOutline()) {
+            drag_ = Drag::Wire;
+            edit->mode = vc::kModeWire;
+            TrackWire(p);
+        }
+        break;
+    case Drag::Band: {
+        Invalidate(QRect(pressAt_, p).normalized().adjusted(-30, -30, 30, 30));
+        break;
+    }
+    case Drag::Place: {
+        const QRect before = outline_.Extent();
+        LayOutTemplate(p);
+        MoveOutline(before);
+        break;
+    }
+    case Drag::Wire:
+        TrackWire(p);
+        break;
+    case Drag::Move:
+        TrackMove(p);
+        break;
+    case Drag::Group: {
+        const QRect before = outline_.Extent();
+        groupAt_.moveTopLeft(QPoint(p.x() - grab_.cx, p.y() - grab_.cy));
+        outline_.SetPicture(outline_.Picture(), groupAt_.topLeft());
+        MoveOutline(before);
+        break;
+    }
+    case Drag::None:
+        break;
+    }
+}
+
+void CCrcEditor::Release(QPoint client) {
+    vc::CEditState* edit = State();
+    if (!edit || !Host()) {
+        return;
+    }
+    const QPoint p = ToCells(client);
+    const Drag drag = drag_;
+    drag_ = Drag::None;
+    if (edit->mode == vc::kModePaste) {
+        FinishPaste(p);
+        return;
+    }
+    switch (drag) {
+    case Drag::Place:
+        FinishPlacing();
+        break;
+    case Drag::Move:
+        FinishMove();
+        break;
+    case Drag::Group:
+        FinishGroup();
+        break;
+    case Drag::Wire:
+        FinishWire();
+        break;
+    case Drag::Band:
+        last_ = p;
+        FinishBand();
+        break;
+    default:
+        break;
+    }
+}
+
+void CCrcEditor::RightPress(QPoint client, bool leftHeld) {
+    vc::CEditState* edit = State();
+    if (!edit || !Host()) {
+        return;
+    }
+    const QPoint p = ToCells(client);
+    if (leftHeld && drag_ == Drag::Place) {
+        CCompCell* templ = edit->TemplateCell();
+        if (templ) {
+            const QRect before = outline_.Extent();
+            templ->draw.orientation = (templ->draw.orientation + 1) % 4;
+            LayOutTemplate(p);
+            MoveOutline(before);
+            Host()->MarkModified();
+        }
+        return;
+    }
+    if (leftHeld && drag_ == Drag::Move && moving_) {
+        CCompCell& cell = *moving_;
+        const QRect before = outline_.Extent();
+        cell.draw.orientation = (cell.draw.orientation + 1) % 4;
+        vc::LayOutCell(Net(), View(), cell, ToVPoint(p), CompSetMinusSize);
+        // The grab turns with the part.
+        grab_ = VSize{p.y() - cell.draw.cellRect.top, cell.draw.cellRect.right - p.x() + 1};
+        Invalidate(before);
+        TrackMove(p);
+        Host()->MarkModified();
+        return;
+    }
+    if (drag_ != Drag::None || win_.Circuit().bare) {
+        return;
+    }
+    if (edit->mode == vc::kModeSelect || edit->mode == vc::kModeFocus ||
+        edit->mode == vc::kModeNone) {
+        CCompCell* cell = Net().CellAtPoint(*edit, client.x(), client.y(), win_.scroll_.x(),
+                                            win_.scroll_.y());
+        PressSelecting(p, cell);
+        drag_ = Drag::None;
+    }
+}
+
+int CCrcEditor::ContextMenuId() const {
+    const vc::CEditState* edit = State();
+    if (!edit || win_.Circuit().bare || win_.Circuit().locked) {
+        return 0;
+    }
+    const CCompCell* focused = win_.FocusedCell();
+    if (focused && focused->IsShort()) {
+        return 0;
+    }
+    if (win_.IsRunning()) {
+        // A running component's own viewer belongs to the right click
+        // itself; the menu is for the circuit.
+        return focused ? 0 : 134;
+    }
+    if (drag_ != Drag::None) {
+        return 0;
+    }
+    switch (edit->mode) {
+    case vc::kModeSelect:
+    case vc::kModeGroup:
+    case vc::kModeFocus:
+        return focused ? 132 : 131;
+    default:
+        return 0;
+    }
+}
+
+bool CCrcEditor::SplitWireAt(CCompCell& wire, QPoint client) {
+    vc::CEditState* edit = State();
+    if (!wire.IsShort()) {
+        return false;
+    }
+    if (!CanEdit() || win_.Circuit().bare || !edit || edit->mode == vc::kModePaste) {
+        return true;
+    }
+    drag_ = Drag::None;
+    if (vc::SplitWireAt(Net(), *edit, View(), *Host(), wire, ToVPoint(ToCells(client))) ==
+        vc::EditOutcome::Done) {
+        win_.RecomputeBounds();
+        SyncFocus();
+        win_.Host().RefreshRelated(win_.Circuit());
+        win_.update();
+    }
+    return true;
+}
+
+// ---- Leaving and coming back ----
+
+void CCrcEditor::Settle() {
+    vc::CEditState* edit = State();
+    if (!edit) {
+        return;
+    }
+    const QRect shown = outline_.Extent();
+    outline_.End();
+    Invalidate(shown);
+    const Drag drag = drag_;
+    drag_ = Drag::None;
+    grab_ = VSize{0, 0};
+    win_.Host().SetEditCursor(vc::kCursorArrow);
+    auto remember = [edit](int mode) {
+        edit->rememberedTool = edit->Tool();
+        edit->rememberedMode = mode;
+        edit->mode = vc::kModeNone;
+    };
+    if (drag == Drag::Group) {
+        hidden_.clear();
+        selectionShown_ = true;
+        ShowBars(true);
+        remember(vc::kModeGroup);
+    } else if (drag == Drag::Move) {
+        if (moving_ && movedFrom_) {
+            moving_->draw = movedFrom_->draw;
+        }
+        hidden_.clear();
+        moving_ = nullptr;
+        movedFrom_.reset();
+        ShowBars(true);
+        SyncFocus();
+        remember(vc::kModeFocus);
+    } else if (drag == Drag::Wire) {
+        win_.ClearSelection();
+        edit->mode = vc::kModeSelect;
+    } else {
+        switch (edit->mode) {
+        case vc::kModeGroup:
+        case vc::kModeFocus:
+        case vc::kModePlace:
+            remember(edit->mode);
+            break;
+        default:
+            break;
+        }
+    }
+    win_.update();
+    EditChanged();
+}
+
+void CCrcEditor::Resume() {
+    vc::CEditState* edit = State();
+    if (!edit || !CanEdit() || edit->mode != vc::kModeNone) {
+        return;
+    }
+    if (edit->Tool() > kModelShort) {
+        edit->mode = vc::kModePlace;
+    } else if (edit->rememberedTool > kModelShort && edit->rememberedMode == vc::kModePlace) {
+        edit->SetTool(edit->rememberedTool);
+        edit->mode = vc::kModePlace;
+    } else {
+        edit->mode = HasSelection() ? edit->rememberedMode : vc::kModeSelect;
+    }
+    EditChanged();
+}
+
+int CCrcEditor::CursorAt(QPoint client) const {
+    const vc::CEditState* edit = State();
+    if (!edit || !CanEdit()) {
+        return edit && edit->mode == vc::kModePaste ? vc::kCursorPaste : vc::kCursorArrow;
+    }
+    if (edit->mode == vc::kModePaste) {
+        return vc::kCursorPaste;
+    }
+    if (edit->Tool() > kModelShort && !win_.Circuit().bare) {
+        return vc::kCursorPlace;
+    }
+    switch (edit->mode) {
+    case vc::kModeMoveGroup:
+    case vc::kModeMove:
+        return vc::kCursorMove;
+    case vc::kModeWire:
+        return vc::kCursorStretch;
+    case vc::kModeGroup:
+    case vc::kModeFocus:
+        if (edit->focusedNetwork != &Net() && edit->SelectionNetwork() != &Net()) {
+            return vc::kCursorArrow;
+        }
+        return Net().CursorAt(*edit, client.x() + win_.scroll_.x(), client.y() + win_.scroll_.y());
+    default:
+        return vc::kCursorArrow;
+    }
+}
+
+void CCrcEditor::ShowBars(bool show) const {
+    if (Host()) {
+        Host()->ShowFloatingBars(show);
+    }
+}
+
+// ---- Commands ----
+
+bool CCrcEditor::Command(uint32_t id) {
+    vc::CEditState* edit = State();
+    if (!CanEdit() || win_.Circuit().bare) {
+        return false;
+    }
+    if (InGesture()) {
+        Settle();
+    }
+    CElnNetwork& net = Net();
+    switch (id) {
+    case kCmdCopy:
+    case kCmdCut: {
+        if (!HasSelection()) {
+            return false;
+        }
+        net.CopySelection(*edit, View(), Host()->LessonKey());
+        // A picture of the selection, as it shows without its focus
+        // rectangle, for other programs.
+        const QRect r = ToClient(ToQRect(edit->selectionRect)).adjusted(0, 0, 1, 1) &
+                        win_.CellArea();
+        if (!r.isEmpty()) {
+            selectionShown_ = false;
+            const QPixmap picture = win_.grab(win_.ToWidget(r));
+            selectionShown_ = true;
+            if (QClipboard* clipboard = QApplication::clipboard()) {
+                clipboard->setImage(picture.toImage());
+            }
+        }
+        if (id == kCmdCut) {
+            net.DeleteSelection(*Host(), *edit, View(), vc::kUndoKindCut);
+            win_.FocusComponent(nullptr);
+            win_.RecomputeBounds();
+            win_.Host().RefreshRelated(win_.Circuit());
+        }
+        break;
+    }
+    case kCmdDelete:
+        if (!HasSelection()) {
+            return false;
+        }
+        net.DeleteSelection(*Host(), *edit, View(), vc::kUndoKindDelete);
+        win_.FocusComponent(nullptr);
+        win_.RecomputeBounds();
+        win_.Host().RefreshRelated(win_.Circuit());
+        break;
+    case kCmdPaste:
+        if (edit->Clipboard().IsEmpty()) {
+            return false;
+        }
+        edit->mode = vc::kModePaste;
+        win_.Host().SetEditCursor(vc::kCursorPaste);
+        break;
+    case kCmdSelectAll:
+        vc::SelectAll(net, *edit, View(), *Host());
+        if (edit->mode == vc::kModeFocus && !edit->Selection().empty()) {
+            net.currentCell = edit->Selection().front();
+            SyncFocus();
+        } else {
+            win_.FocusComponent(nullptr);
+            for (CCompCell* cell : edit->Selection()) {
+                cell->draw.flags |= kFlagSelected;
+            }
+        }
+        break;
+    case kCmdProperties: {
+        CCompCell* cell = win_.FocusedCell();
+        if (!cell || cell->IsShort()) {
+            return false;
+        }
+        win_.EditCellValues(*cell);
+        break;
+    }
+    default:
+        return false;
+    }
+    win_.update();
+    EditChanged();
+    return true;
+}
+
+// ---- Drawing ----
+
+void CCrcEditor::PaintSelection(QPainter& dc) const {
+    const vc::CEditState* edit = State();
+    if (drag_ == Drag::Band) {
+        dc.save();
+        dc.translate(-win_.scroll_);
+        dc.setPen(QPen(Qt::black, 1, Qt::DotLine));
+        dc.setBrush(Qt::NoBrush);
+        dc.drawRect(QRect(pressAt_, last_).normalized());
+        dc.restore();
+        return;
+    }
+    if (!edit || !selectionShown_ || edit->SelectionNetwork() != &Net() ||
+        edit->mode != vc::kModeGroup || edit->Selection().size() < 2) {
+        return;
+    }
+    dc.save();
+    dc.translate(-win_.scroll_);
+    QPen pen(Qt::black, 1, Qt::DotLine);
+    dc.setPen(pen);
+    dc.setBrush(Qt::NoBrush);
+    dc.drawRect(ToQRect(edit->selectionRect));
+    dc.restore();
+}
