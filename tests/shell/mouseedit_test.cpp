@@ -27,6 +27,7 @@ namespace shelltest {
 namespace {
 
 namespace vc = voltaria::circuit;
+using voltmdls::kModelLamp;
 
 constexpr uint32_t kUndo = 57643;
 constexpr uint32_t kCut = 57635;
@@ -258,6 +259,387 @@ TEST_F(MouseEdit, StudentBuildsOhmCircuitByMouse) {
     EXPECT_TRUE(std::regex_search(out, std::regex("602 Resistor \\S+ V=4\\.5 V I=45 mA"))) << out;
     EXPECT_TRUE(std::regex_search(out, std::regex("687 Ampermeter \\S+ V=0 V I=45 mA"))) << out;
     EXPECT_TRUE(std::regex_search(out, std::regex("686 Voltmeter \\S+ V=4\\.5 V"))) << out;
+}
+
+
+// Two circuits of a battery and a lamp (Uno, Due) on a writable lesson.
+class MouseEditLoop : public MouseEdit {
+protected:
+    COutCrcCtlWin* StartOnLoop(LessonPlan plan = {}) {
+        if (plan.circuits.empty()) {
+            plan.circuits = {"Uno", "Due"};
+        }
+        plan.writable = true;
+        EXPECT_TRUE(Start(Options(Lesson("anello.odc", plan))));
+        Frame().show();
+        QApplication::processEvents();
+        return Circuit(plan.circuits.front());
+    }
+    static CCompCell* OfModel(CElnNetwork& net, uint32_t model) {
+        for (int i = 0; i < net.circuit.GetSize(); ++i) {
+            if (net.circuit.CellAt(i)->modelId == model) {
+                return net.circuit.CellAt(i);
+            }
+        }
+        return nullptr;
+    }
+    // The horizontal wire lying lowest in the circuit.
+    static CCompCell* BottomWire(CElnNetwork& net) {
+        CCompCell* best = nullptr;
+        for (int i = 0; i < net.circuit.GetSize(); ++i) {
+            CCompCell* c = net.circuit.CellAt(i);
+            if (c->IsShort() && c->draw.points[0].y == c->draw.points[1].y &&
+                (!best || c->draw.points[0].y > best->draw.points[0].y)) {
+                best = c;
+            }
+        }
+        return best;
+    }
+    static int NonWhite(const QImage& image, const QRect& area) {
+        int n = 0;
+        for (int y = std::max(0, area.top()); y <= std::min(image.height() - 1, area.bottom()); ++y) {
+            for (int x = std::max(0, area.left()); x <= std::min(image.width() - 1, area.right());
+                 ++x) {
+                n += (image.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF ? 1 : 0;
+            }
+        }
+        return n;
+    }
+};
+
+// While a part is dragged in, its picture and marks follow the pointer over
+// the page; four right clicks turn it back to where it started.
+TEST_F(MouseEditLoop, APartDraggedInTurnsFourTimesBackToItsStart) {
+    COutCrcCtlWin* w = StartOnLoop();
+    ASSERT_NE(w, nullptr);
+    CElnNetwork& net = w->Network();
+    const int before = net.circuit.GetSize();
+    PickFromBar(kModelResistor);
+    EXPECT_EQ(Frame().EditMode(), vc::kModePlace);
+    const QPoint p(200, 140);
+    Press(w, p);
+    MoveHeld(w, p + QPoint(5, 0));
+    const QRect free(p + QPoint(5, 0) - QPoint(12, 6), QSize(24, 12));
+    const QPoint edge(COutCrcCtlWin::kEdge, COutCrcCtlWin::kEdge);
+    EXPECT_GT(NonWhite(w->grab().toImage(), free.translated(edge)), 20)
+        << "the part's picture shows under the pointer while it is dragged";
+    int orientations = 0;
+    for (int i = 0; i < 4; ++i) {
+        RightClickHeld(w, p);
+        orientations |= 1 << Frame().EditState().TemplateCell()->draw.orientation;
+    }
+    EXPECT_EQ(orientations, 0b1111) << "each right click turns it a quarter";
+    Release(w, p);
+    CCompCell* placed = w->FocusedCell();
+    ASSERT_NE(placed, nullptr);
+    EXPECT_EQ(placed->modelId, kModelResistor);
+    EXPECT_EQ(placed->draw.orientation, 0);
+    EXPECT_EQ(net.circuit.GetSize(), before + 1);
+    EXPECT_TRUE(Doc().modified);
+}
+
+// Dropped with a terminal on the middle of a wire, a part cuts the wire in
+// two there, so that the junction lies at wire ends.
+TEST_F(MouseEditLoop, APartDroppedOnAWiresMiddleSplitsIt) {
+    COutCrcCtlWin* w = StartOnLoop();
+    ASSERT_NE(w, nullptr);
+    CElnNetwork& net = w->Network();
+    CCompCell* wire = BottomWire(net);
+    ASSERT_NE(wire, nullptr);
+    const int left = std::min(wire->draw.points[0].x, wire->draw.points[1].x);
+    const int right = std::max(wire->draw.points[0].x, wire->draw.points[1].x);
+    const QPoint on((left + right) / 2, wire->draw.points[0].y);
+    const int wires = Count(net, kModelShort);
+    CCompCell* r = PlaceByMouse(w, kModelResistor, on, 1);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(At(r->draw.points[0]), on);
+    EXPECT_EQ(Count(net, kModelShort), wires + 1) << "the wire is cut in two at the terminal";
+    int ending = 0;
+    for (int i = 0; i < net.circuit.GetSize(); ++i) {
+        const CCompCell* c = net.circuit.CellAt(i);
+        if (c->IsShort() && (At(c->draw.points[0]) == on || At(c->draw.points[1]) == on)) {
+            ++ending;
+        }
+    }
+    EXPECT_EQ(ending, 2);
+}
+
+// A group dragged partly out of the circuit goes back where it was, still
+// selected, with the mode 0; dragged inside it lands where it was dropped,
+// every part keeping its place in the group.
+TEST_F(MouseEditLoop, AGroupReleasedPartlyOutsideGoesBack) {
+    COutCrcCtlWin* w = StartOnLoop();
+    ASSERT_NE(w, nullptr);
+    CElnNetwork& net = w->Network();
+    auto places = [&net] {
+        std::vector<QPoint> p;
+        for (int i = 0; i < net.circuit.GetSize(); ++i) {
+            p.push_back(At(net.circuit.CellAt(i)->draw.points[0]));
+        }
+        return p;
+    };
+    const std::vector<QPoint> start = places();
+    // A band around everything selects the whole loop.
+    Drag(w, QPoint(3, 26), QPoint(w->CellArea().right() - 3, w->CellArea().bottom() - 3));
+    ASSERT_EQ(Frame().EditMode(), vc::kModeGroup);
+    ASSERT_EQ(Frame().EditState().Selection().size(), static_cast<size_t>(net.circuit.GetSize()));
+    const VRect sel = Frame().EditState().selectionRect;
+    const QPoint grab = Middle(sel);
+
+    Drag(w, grab, grab + QPoint(200, 0));
+    EXPECT_EQ(places(), start);
+    EXPECT_EQ(Frame().EditMode(), vc::kModeNone);
+    EXPECT_EQ(Frame().EditState().Selection().size(), static_cast<size_t>(net.circuit.GetSize()));
+
+    // Back over the window the group is selected again; a short drag inside
+    // moves every part by the same step.
+    MoveHeld(w, grab);
+    Send(w, QEvent::MouseMove, grab, Qt::NoButton, Qt::NoButton);
+    ASSERT_EQ(Frame().EditMode(), vc::kModeGroup);
+    Drag(w, grab, grab + QPoint(6, 4));
+    const std::vector<QPoint> moved = places();
+    ASSERT_EQ(moved.size(), start.size());
+    for (size_t i = 0; i < moved.size(); ++i) {
+        EXPECT_EQ(moved[i] - start[i], QPoint(6, 4));
+    }
+    EXPECT_EQ(Frame().EditMode(), vc::kModeGroup);
+}
+
+// Moving a lamp takes the dangling wire at it away; Undo brings back both
+// the wire and the lamp's place.
+TEST_F(MouseEditLoop, MovingRemovesAStubAndUndoRestoresIt) {
+    COutCrcCtlWin* w = StartOnLoop();
+    ASSERT_NE(w, nullptr);
+    CElnNetwork* net = &w->Network();
+    CCompCell* lamp = OfModel(*net, kModelLamp);
+    ASSERT_NE(lamp, nullptr);
+    const QPoint top = At(lamp->draw.points[0]);
+    // A stub: a wire of two pixels from the lamp's first terminal, drawn by
+    // a drag that comes back before the button is released.
+    const QPoint free = top - QPoint(0, 2);
+    Click(w, Middle(lamp->draw.bmpRect));
+    Press(w, top);
+    MoveHeld(w, top - QPoint(0, 6));
+    MoveHeld(w, free);
+    Release(w, free);
+    auto stubs = [&net, free] {
+        int n = 0;
+        for (int i = 0; i < (*net).circuit.GetSize(); ++i) {
+            const CCompCell* c = (*net).circuit.CellAt(i);
+            n += c->IsShort() && (At(c->draw.points[0]) == free || At(c->draw.points[1]) == free);
+        }
+        return n;
+    };
+    ASSERT_EQ(stubs(), 1);
+    const int withStub = net->circuit.GetSize();
+    const QPoint lampAt = At(lamp->draw.points[0]);
+
+    Click(w, Middle(lamp->draw.bmpRect));
+    Drag(w, Middle(lamp->draw.bmpRect), Middle(lamp->draw.bmpRect) + QPoint(0, 30));
+    EXPECT_EQ(At(lamp->draw.points[0]), lampAt + QPoint(0, 30));
+    EXPECT_EQ(stubs(), 0) << "the stub went with the move";
+
+    Trigger(kUndo);
+    w = Circuit("Uno");
+    ASSERT_NE(w, nullptr);
+    net = &w->Network();
+    EXPECT_EQ(net->circuit.GetSize(), withStub);
+    EXPECT_EQ(stubs(), 1);
+    lamp = OfModel(*net, kModelLamp);
+    ASSERT_NE(lamp, nullptr);
+    EXPECT_EQ(At(lamp->draw.points[0]), lampAt);
+}
+
+// A bare circuit is a palette: clicking one of its parts copies it and
+// starts pasting; the palette itself never changes and takes no paste.
+TEST_F(MouseEditLoop, TheBarePaletteCopiesWithoutChangingItself) {
+    LessonPlan plan;
+    plan.circuits = {"Banco", "Tavolozza"};
+    plan.bare = {"Tavolozza"};
+    COutCrcCtlWin* bench = StartOnLoop(plan);
+    COutCrcCtlWin* palette = Circuit("Tavolozza");
+    ASSERT_NE(bench, nullptr);
+    ASSERT_NE(palette, nullptr);
+    CElnNetwork& source = palette->Network();
+    const int paletteCells = source.circuit.GetSize();
+    CCompCell* lamp = OfModel(source, kModelLamp);
+    ASSERT_NE(lamp, nullptr);
+
+    Click(palette, Middle(lamp->draw.bmpRect));
+    EXPECT_EQ(Frame().EditMode(), vc::kModePaste);
+    EXPECT_EQ(Frame().EditState().Clipboard().GetSize(), 1);
+    EXPECT_EQ(source.circuit.GetSize(), paletteCells);
+
+    // Into the palette itself: refused, the palette stays as it was.
+    Click(palette, QPoint(250, 140));
+    EXPECT_EQ(source.circuit.GetSize(), paletteCells);
+
+    // Into the other circuit: one more lamp there.
+    Click(palette, Middle(lamp->draw.bmpRect));
+    const int lamps = Count(bench->Network(), kModelLamp);
+    Click(bench, QPoint(230, 140));
+    EXPECT_EQ(Count(bench->Network(), kModelLamp), lamps + 1);
+    EXPECT_EQ(source.circuit.GetSize(), paletteCells);
+    EXPECT_TRUE(Frame().EditState().Clipboard().IsEmpty())
+        << "a copy from a palette is pasted once";
+}
+
+// Which edit commands are enabled: the focused control, whether its
+// circuit runs, is locked or bare, what is selected and what the clipboard
+// holds.
+TEST_F(MouseEditLoop, EditCommandsAreEnabledExactlyWhenTheyCanAct) {
+    LessonPlan plan;
+    plan.circuits = {"Uno", "Tavolozza"};
+    plan.bare = {"Tavolozza"};
+    COutCrcCtlWin* w = StartOnLoop(plan);
+    ASSERT_NE(w, nullptr);
+    CCompCell* lamp = OfModel(w->Network(), kModelLamp);
+    ASSERT_NE(lamp, nullptr);
+
+    struct Case {
+        const char* what;
+        std::function<void()> setUp;
+        std::vector<uint32_t> enabled;
+    };
+    const std::vector<uint32_t> all{kUndo, kCut, kCopy, kPaste, kDelete, kSelectAll, kProperties};
+    const std::vector<Case> cases{
+        {"a stopped circuit, nothing selected", [] {}, {kSelectAll}},
+        {"a component focused",
+         [&] { Click(w, Middle(lamp->draw.bmpRect)); },
+         {kCut, kCopy, kDelete, kSelectAll, kProperties}},
+        {"a wire focused",
+         [&] {
+             CCompCell* wire = BottomWire(w->Network());
+             Click(w, Middle(wire->draw.cellRect));
+         },
+         {kCut, kCopy, kDelete, kSelectAll}},
+        {"a group selected", [&] { Trigger(kSelectAll); }, {kCut, kCopy, kDelete, kSelectAll}},
+        {"something copied",
+         [&] {
+             Click(w, Middle(lamp->draw.bmpRect));
+             Trigger(kCopy);
+         },
+         {kCut, kCopy, kPaste, kDelete, kSelectAll, kProperties}},
+        {"an undo point", [&] { Doc().PushUndo(vc::kUndoKindMove, true); }, {kUndo, kSelectAll}},
+        {"running",
+         [&] {
+             Click(w, Middle(lamp->draw.bmpRect));
+             w->Start();
+         },
+         {}},
+        {"locked",
+         [&] {
+             Click(w, Middle(lamp->draw.bmpRect));
+             w->Circuit().locked = 1;
+         },
+         {}},
+        {"a bare circuit focused",
+         [&] { Frame().SetFocusedControl(Circuit("Tavolozza")); },
+         {}},
+        {"a text focused",
+         [&] {
+             for (const auto& window : View().ControlWindows()) {
+                 if (window->Profile().Name() == "Testo") {
+                     Frame().SetFocusedControl(window.get());
+                 }
+             }
+         },
+         {}},
+    };
+    for (const Case& c : cases) {
+        // Each case from a fresh, focused, stopped and unlocked circuit.
+        w->Stop();
+        w->Circuit().locked = 0;
+        Frame().SetFocusedControl(w);
+        Frame().EditState().ClearSelection();
+        Frame().EditState().ClearClipboard();
+        w->ClearSelection();
+        Frame().SetEditMode(vc::kModeSelect);
+        Doc().ClearUndo();
+        c.setUp();
+        Frame().UpdateCommandUI();
+        std::vector<uint32_t> enabled;
+        for (uint32_t id : all) {
+            if (Frame().Action(id)->isEnabled()) {
+                enabled.push_back(id);
+            }
+        }
+        EXPECT_EQ(enabled, c.enabled) << c.what;
+    }
+}
+
+// A command the lesson withholds does nothing, nor do its keys.
+TEST_F(MouseEditLoop, RestrictedCommandsAndTheirKeysDoNothing) {
+    LessonPlan plan;
+    plan.restricted = {kCut, kCopy, kPaste, kDelete};
+    COutCrcCtlWin* w = StartOnLoop(plan);
+    ASSERT_NE(w, nullptr);
+    CElnNetwork& net = w->Network();
+    const int cells = net.circuit.GetSize();
+    CCompCell* lamp = OfModel(net, kModelLamp);
+    Click(w, Middle(lamp->draw.bmpRect));
+    ASSERT_EQ(w->FocusedCell(), lamp);
+    QApplication::clipboard()->clear();
+    const QKeySequence keys[] = {QKeySequence(Qt::CTRL | Qt::Key_X),
+                                 QKeySequence(Qt::SHIFT | Qt::Key_Delete),
+                                 QKeySequence(Qt::Key_Delete),
+                                 QKeySequence(Qt::CTRL | Qt::Key_C),
+                                 QKeySequence(Qt::CTRL | Qt::Key_Insert),
+                                 QKeySequence(Qt::SHIFT | Qt::Key_Insert),
+                                 QKeySequence(Qt::CTRL | Qt::Key_V)};
+    for (const QKeySequence& key : keys) {
+        QTest::keySequence(&Frame(), key);
+        Drain();
+        EXPECT_EQ(net.circuit.GetSize(), cells) << key.toString().toStdString();
+        EXPECT_TRUE(Frame().EditState().Clipboard().IsEmpty()) << key.toString().toStdString();
+        EXPECT_NE(Frame().EditMode(), vc::kModePaste) << key.toString().toStdString();
+    }
+    EXPECT_FALSE(Frame().OnCommand(kCut));
+    EXPECT_EQ(net.circuit.GetSize(), cells);
+
+    // The right-click menu of a focused part loses them, and no separator is
+    // left doubled or at an end.
+    const std::vector<uint32_t> items = Frame().CircuitMenuItems(132);
+    for (uint32_t id : items) {
+        EXPECT_TRUE(id != kCut && id != kCopy && id != kDelete && id != kPaste) << id;
+    }
+    ASSERT_FALSE(items.empty());
+    EXPECT_NE(items.front(), 0u);
+    EXPECT_NE(items.back(), 0u);
+    for (size_t i = 1; i < items.size(); ++i) {
+        EXPECT_FALSE(items[i] == 0 && items[i - 1] == 0);
+    }
+}
+
+// Unrestricted, the keys act: a copy puts the part on the internal
+// clipboard and its picture on the system's; Shift+Delete cuts.
+TEST_F(MouseEditLoop, CopyPutsAPictureOnTheSystemClipboardAndKeysAct) {
+    COutCrcCtlWin* w = StartOnLoop();
+    ASSERT_NE(w, nullptr);
+    CElnNetwork& net = w->Network();
+    CCompCell* lamp = OfModel(net, kModelLamp);
+    Click(w, Middle(lamp->draw.bmpRect));
+    QApplication::clipboard()->clear();
+    QTest::keySequence(&Frame(), QKeySequence(Qt::CTRL | Qt::Key_Insert));
+    Drain();
+    EXPECT_EQ(Frame().EditState().Clipboard().GetSize(), 1);
+    const QImage picture = QApplication::clipboard()->image();
+    ASSERT_FALSE(picture.isNull());
+    const VRect& box = lamp->draw.cellRect;
+    EXPECT_GE(picture.width(), box.right - box.left);
+    EXPECT_GT(NonWhite(picture, picture.rect()), 20) << "the picture shows the lamp";
+
+    const int cells = net.circuit.GetSize();
+    QTest::keySequence(&Frame(), QKeySequence(Qt::SHIFT | Qt::Key_Delete));
+    Drain();
+    EXPECT_EQ(net.circuit.GetSize(), cells - 1);
+    EXPECT_EQ(Count(net, kModelLamp), 0);
+    // Pasted back with Shift+Insert and a click.
+    QTest::keySequence(&Frame(), QKeySequence(Qt::SHIFT | Qt::Key_Insert));
+    Drain();
+    EXPECT_EQ(Frame().EditMode(), vc::kModePaste);
+    Click(w, QPoint(200, 140));
+    EXPECT_EQ(Count(net, kModelLamp), 1);
 }
 
 } // namespace

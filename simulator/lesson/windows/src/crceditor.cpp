@@ -152,10 +152,12 @@ void CCrcEditor::Press(QPoint client) {
     }
     const QPoint p = ToCells(client);
     pressAt_ = last_ = p;
+    pressedInPaste_ = false;
     if (edit->mode == vc::kModeNone) {
         Resume();
     }
     if (edit->mode == vc::kModePaste) {
+        pressedInPaste_ = true;
         return; // the release pastes
     }
     const bool bare = win_.Circuit().bare != 0;
@@ -334,6 +336,27 @@ void CCrcEditor::FinishPlacing() {
 
 // ---- Moving a component ----
 
+// The document drops the page's selection while it takes its snapshot; the
+// part or group being grabbed stays selected.
+void CCrcEditor::RecordUndoKeepingSelection(int kind) {
+    vc::CEditState* edit = State();
+    const std::vector<CCompCell*> cells = edit->Selection();
+    const VRect rect = edit->selectionRect;
+    const VRect marker = edit->markerRect;
+    const int mode = edit->mode;
+    CCompCell* focused = win_.FocusedCell();
+    Host()->RecordUndo(kind, true);
+    if (focused) {
+        win_.FocusComponent(focused);
+        Net().currentCell = focused;
+    }
+    edit->Select(Net(), cells);
+    edit->focusedNetwork = &Net();
+    edit->selectionRect = rect;
+    edit->markerRect = marker;
+    edit->mode = mode;
+}
+
 void CCrcEditor::StartMove() {
     vc::CEditState* edit = State();
     CCompCell* cell = win_.FocusedCell();
@@ -341,8 +364,7 @@ void CCrcEditor::StartMove() {
         drag_ = Drag::None;
         return;
     }
-    Host()->RecordUndo(vc::kUndoKindMove, true);
-    // The undo point may have rebuilt nothing: the cell is still ours.
+    RecordUndoKeepingSelection(vc::kUndoKindMove);
     edit->mode = vc::kModeMove;
     ShowBars(false);
     const VRect& r = cell->draw.cellRect;
@@ -421,7 +443,7 @@ void CCrcEditor::StartGroupMove() {
         drag_ = Drag::None;
         return;
     }
-    Host()->RecordUndo(vc::kUndoKindMove, true);
+    RecordUndoKeepingSelection(vc::kUndoKindMove);
     edit->mode = vc::kModeMoveGroup;
     ShowBars(false);
     const VRect& r = edit->selectionRect;
@@ -680,10 +702,13 @@ void CCrcEditor::Release(QPoint client) {
     const QPoint p = ToCells(client);
     const Drag drag = drag_;
     drag_ = Drag::None;
-    if (edit->mode == vc::kModePaste) {
+    // The release of the click that started pasting does not paste.
+    if (edit->mode == vc::kModePaste && pressedInPaste_) {
+        pressedInPaste_ = false;
         FinishPaste(p);
         return;
     }
+    pressedInPaste_ = false;
     switch (drag) {
     case Drag::Place:
         FinishPlacing();

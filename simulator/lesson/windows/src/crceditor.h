@@ -101,6 +101,7 @@ private:
     void FinishBand();
     void FinishPaste(QPoint cells);
     void ShowBars(bool show) const;
+    void RecordUndoKeepingSelection(int kind);
 
     COutCrcCtlWin& win_;
     CDragOutline outline_;
@@ -117,4 +118,5 @@ private:
     QPoint wireFrom_;
     QPoint wireTo_;
     bool selectionShown_ = true;
+    bool pressedInPaste_ = false;
 };
