@@ -533,9 +533,11 @@ void CCrcEditor::TrackWire(QPoint p) {
             end.setY(wireFrom_.y());
         }
     }
-    // A connection point within the wire tolerance takes the end.
+    // A connection point within the wire tolerance takes the end (the wire
+    // then runs as an L when it must); else a wire passing that close.
     bool snapped = false;
     const CElnArray& cells = Net().circuit;
+    auto near = [](int a, int b, int tol) { return std::abs(a - b) <= tol; };
     for (int i = 0; i < cells.GetSize() && !snapped; ++i) {
         const CCompCell* cell = cells.CellAt(i);
         if (!cell) {
@@ -543,15 +545,30 @@ void CCrcEditor::TrackWire(QPoint p) {
         }
         const int n = cell->IsShort() ? 2 : std::min(cell->ConnectionPointCount(), 5);
         for (int k = 0; k < n; ++k) {
-            const VPoint& c = cell->draw.points[k];
-            if (std::abs(c.x - end.x()) <= edit->WireTolX() &&
-                std::abs(c.y - end.y()) <= edit->WireTolY() &&
-                (c.x == wireFrom_.x() || c.y == wireFrom_.y()) &&
-                QPoint(c.x, c.y) != wireFrom_) {
-                end = QPoint(c.x, c.y);
+            const QPoint c(cell->draw.points[k].x, cell->draw.points[k].y);
+            if (c != wireFrom_ && near(c.x(), end.x(), edit->WireTolX()) &&
+                near(c.y(), end.y(), edit->WireTolY())) {
+                end = c;
                 snapped = true;
                 break;
             }
+        }
+    }
+    for (int i = 0; i < cells.GetSize() && !snapped; ++i) {
+        const CCompCell* wire = cells.CellAt(i);
+        if (!wire || !wire->IsShort()) {
+            continue;
+        }
+        const VPoint& a = wire->draw.points[0];
+        const VPoint& b = wire->draw.points[1];
+        if (a.y == b.y && near(end.y(), a.y, edit->WireTolY()) &&
+            end.x() > std::min(a.x, b.x) && end.x() < std::max(a.x, b.x)) {
+            end.setY(a.y);
+            snapped = true;
+        } else if (a.x == b.x && near(end.x(), a.x, edit->WireTolX()) &&
+                   end.y() > std::min(a.y, b.y) && end.y() < std::max(a.y, b.y)) {
+            end.setX(a.x);
+            snapped = true;
         }
     }
     wireTo_ = end;
