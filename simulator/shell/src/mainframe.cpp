@@ -1,5 +1,6 @@
 #include "voltaria/shell/mainframe.h"
 
+#include "voltaria/lesson/crcctl.h"
 #include "voltaria/lesson/vl32edoc.h"
 #include "voltaria/lessonwnd/crcctlwin.h"
 #include "voltaria/platform/messages.h"
@@ -635,6 +636,14 @@ bool CMainFrame::OnCommand(uint32_t id) {
             circuit->StartStop();
         }
         break;
+    case cmd::kComponentViewer:
+        if (auto* circuit = qobject_cast<COutCrcCtlWin*>(focused_.data())) {
+            circuit->ComponentViewer();
+        }
+        break;
+    case cmd::kCircuitProperties:
+        DispatchDocumentCommand(id);
+        break;
     case cmd::kToolBar:
         ToggleBar(kShowToolbar);
         break;
@@ -702,9 +711,10 @@ void CMainFrame::UpdateCommandUI() {
     }
     // Editing circuits and pages is not offered by this program yet.
     for (uint32_t id : {cmd::kEditCut, cmd::kEditCopy, cmd::kEditPaste, cmd::kEditDelete,
-                        cmd::kEditSelectAll, cmd::kComponentProperties, cmd::kCircuitProperties}) {
+                        cmd::kEditSelectAll, cmd::kComponentProperties}) {
         set(id, false);
     }
+    set(cmd::kCircuitProperties, CircuitPropertiesEnabled());
     set(cmd::kStartStop, qobject_cast<COutCrcCtlWin*>(focused_.data()) != nullptr);
     set(cmd::kStartStopAll, haveCircuits);
     if (QAction* all = Action(cmd::kStartStopAll)) {
@@ -729,6 +739,13 @@ void CMainFrame::UpdateCommandUI() {
             action->setChecked(action->data().toUInt() == selectedTool_);
         }
     }
+}
+
+bool CMainFrame::CircuitPropertiesEnabled() const {
+    // An edit command: the focused circuit is stopped, not bare, not locked.
+    const auto* circuit = qobject_cast<const COutCrcCtlWin*>(focused_.data());
+    return doc_ && view_ && circuit && !circuit->IsRunning() && !circuit->Circuit().bare &&
+           !circuit->Circuit().locked;
 }
 
 void CMainFrame::PostDocumentCommand(uint32_t id) {
@@ -759,6 +776,11 @@ void CMainFrame::DispatchDocumentCommand(uint32_t id) {
     case cmd::kEditUndo:
         if (doc_->CanUndo()) {
             doc_->Undo();
+        }
+        break;
+    case cmd::kCircuitProperties:
+        if (CircuitPropertiesEnabled()) {
+            qobject_cast<COutCrcCtlWin*>(focused_.data())->EditProperties();
         }
         break;
     default:

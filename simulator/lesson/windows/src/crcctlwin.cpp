@@ -359,6 +359,7 @@ void COutCrcCtlWin::NetworkTick() {
     if (TickSources()) {
         Resolve();
     }
+    RefreshViewers();
 }
 
 void COutCrcCtlWin::AdvanceTick() {
@@ -608,6 +609,11 @@ void COutCrcCtlWin::ReleaseRunning() {
 void COutCrcCtlWin::mousePressEvent(QMouseEvent* event) {
     const QPoint p = ToClient(event->position().toPoint());
     Focus();
+    if (event->button() == Qt::RightButton && running_ && !Circuit().bare && !Circuit().locked &&
+        CellArea().adjusted(1, 1, -1, -1).contains(p)) {
+        RightPressRunning(p);
+        return;
+    }
     if (event->button() != Qt::LeftButton) {
         return;
     }
@@ -779,4 +785,5 @@ void COutCrcCtlWin::Draw(QPainter& dc) {
     dc.restore();
     DrawCaption(dc);
     dc.restore();
+    RefreshViewers();
 }
