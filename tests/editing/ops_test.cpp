@@ -62,6 +62,18 @@ TEST_F(OpsTest, RenamingToANameInUseKeepsTheValues) {
     EXPECT_NE(r->draw.flags & voltmdls::kFlagEdited, 0u);
 }
 
+TEST_F(OpsTest, ThePictureChosenInTheDialogStaysWithTheCell) {
+    CCompCell edited(*r);
+    edited.draw.frame1 = r->draw.frame1 + 1;
+    edited.draw.frame2 = r->draw.frame2 + 1;
+    const VRect before = r->draw.bmpRect;
+    EXPECT_EQ(net->TakeEditedCell(host, *r, edited), 1);
+    EXPECT_EQ(r->draw.frame1, edited.draw.frame1);
+    EXPECT_EQ(r->draw.frame2, edited.draw.frame2);
+    EXPECT_EQ(r->draw.bmpRect.left, before.left) << "laid out again in place";
+    EXPECT_EQ(r->draw.bmpRect.top, before.top);
+}
+
 TEST_F(OpsTest, TheValueDialogChangesTheCellOnlyWhenAccepted) {
     net->currentCell = r;
     doc.modified = false;

@@ -21,10 +21,9 @@
 
 namespace {
 
-const std::vector<std::string> kExamples = {"indice",   "ohm",      "serie_parallelo",
-                                            "kirchhoff", "lampada", "fusibile",
-                                            "pila",     "diodo",    "reostato",
-                                            "interruttori"};
+const std::vector<std::string> kExamples = {
+    "indice",   "ohm",  "serie_parallelo", "kirchhoff", "lampada",
+    "fusibile", "pila", "diodo",           "reostato",  "interruttori"};
 
 std::filesystem::path Built(const std::string& name) {
     return std::filesystem::path(LESSON_BUILD_DIR) / (name + ".odc");
@@ -35,7 +34,8 @@ protected:
     // Reads a built lesson and starts every circuit that is not bare.
     void Open(const std::string& name) {
         doc = std::make_unique<CVL32EDoc>(app, &shell);
-        ASSERT_EQ(doc->ReadFile(Built(name)), ReadStatus::Ok) << name << ": " << doc->LastReadError();
+        ASSERT_EQ(doc->ReadFile(Built(name)), ReadStatus::Ok)
+            << name << ": " << doc->LastReadError();
     }
 
     COUT_VW_CrcCtl& Circuit(const std::string& name) {
@@ -86,8 +86,9 @@ TEST_F(ExampleLessons, CircuitsGiveTheReadingsWorkedOutByHand) {
         {"lampada", "Normale", "B", 0.5, 6.0},
         // 12 V over 24 ohm and the intact fuse's 1 milliohm: 0.5 A.
         {"fusibile", "Protetto", "R", 12.0 / 24.001, 12.0 * 24.0 / 24.001},
-        // A 4.5 V / 0.9 W lamp on 4.5 V: 0.2 A.
-        {"pila", "Scarica", "B", 0.2, 4.5},
+        // A 4.5 V / 0.9 W lamp (22.5 ohm) on a 4.5 V battery of 0.1 milliohm:
+        // 0.2 A to a few parts in a million.
+        {"pila", "Scarica", "B", 4.5 / 22.5001, 4.5 * 22.5 / 22.5001},
         // (6 - 0.7) V over 100 ohm.
         {"diodo", "Diretto", "R", 0.053, 5.3},
         // 6 V over 20 ohm of the rheostat and the 12 ohm lamp.
@@ -159,7 +160,9 @@ TEST_F(ExampleLessons, TooMuchCurrentBurnsTheLampAndBlowsTheFuse) {
     EXPECT_GE(reinterpret_cast<const voltmdls::FuseBlock*>(f->data)->resistance, 1e11);
     // The protected circuit keeps its fuse.
     CElnNetwork& fine = Run("Protetto");
-    EXPECT_LT(reinterpret_cast<const voltmdls::FuseBlock*>(fine.circuit.GetCell("F")->data)->resistance, 1.0);
+    EXPECT_LT(
+        reinterpret_cast<const voltmdls::FuseBlock*>(fine.circuit.GetCell("F")->data)->resistance,
+        1.0);
 }
 
 TEST_F(ExampleLessons, ReversedDiodeBlocks) {
@@ -283,9 +286,9 @@ TEST_F(ExampleLessons, IndexLeadsToEveryLessonAndEveryLessonBack) {
                       targets.end());
         }
         // Each target resolves from the lesson folder, as %ROOT% does.
-        EXPECT_TRUE(voltaria::platform::ResolvePath(QString::fromStdString(name + ".odc"),
-                                                    LESSON_BUILD_DIR)
-                        .has_value());
+        EXPECT_TRUE(
+            voltaria::platform::ResolvePath(QString::fromStdString(name + ".odc"), LESSON_BUILD_DIR)
+                .has_value());
     }
     for (const std::string& name : kExamples) {
         if (name == "indice") {

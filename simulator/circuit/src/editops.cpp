@@ -224,8 +224,8 @@ int CElnNetwork::CheckShortPlace(int mode, CCompCell& w, const EditView& view,
     return 1;
 }
 
-int CElnNetwork::CheckCellPlace(int /*mode*/, int componentMode, CCompCell& k,
-                                const EditView& view, const EditState& edit) {
+int CElnNetwork::CheckCellPlace(int /*mode*/, int componentMode, CCompCell& k, const EditView& view,
+                                const EditState& edit) {
     if (k.IsShort()) {
         voltaria::platform::ShowMessage("Internal error! -CheckCellPlace called for short.");
         return 0;
@@ -293,6 +293,16 @@ int CElnNetwork::TakeEditedCell(EditHost& host, CCompCell& cell, const CCompCell
     // selected or has its viewer open stays the cell's own.
     const uint32_t own = kFlagSelected | kFlagViewerOpen;
     cell.draw.flags = (edited.draw.flags & ~own) | (cell.draw.flags & own) | voltmdls::kFlagEdited;
+    // So does the picture chosen with the dialog's picture button; the part
+    // is laid out again in place, as its picture may differ in size.
+    if (cell.modelId == edited.modelId &&
+        (cell.draw.frame1 != edited.draw.frame1 || cell.draw.frame2 != edited.draw.frame2)) {
+        cell.draw.frame1 = edited.draw.frame1;
+        cell.draw.frame2 = edited.draw.frame2;
+        cell.MExSetDrawStruct(nullptr, VSize{0, 0}, display.drawingFont,
+                              VPoint{display.screenClass.width, display.screenClass.height},
+                              CompSetKeep);
+    }
     host.MarkModified();
     int result = 1;
     if (edited.Name() != cell.Name()) {
@@ -371,7 +381,8 @@ void CElnNetwork::CopySelection(EditState& edit, const EditView& view, uint64_t 
         auto* copy = new CCompCell(*source);
         if (view.bare) {
             const uint32_t was = source->draw.flags;
-            uint32_t flags = (was & 0x200) ? voltmdls::kFlagsFresh : voltmdls::kFlagsFreshNoValueEdit;
+            uint32_t flags =
+                (was & 0x200) ? voltmdls::kFlagsFresh : voltmdls::kFlagsFreshNoValueEdit;
             for (uint32_t bit : {0x10000u, 0x20000u, 0x40000u, 0x200000u, 0x400000u, 0x800000u,
                                  0x1000000u, 0x2000000u}) {
                 if (!(was & bit)) {
@@ -523,8 +534,7 @@ int CElnNetwork::PasteCells(const EditView& view, EditHost& host, EditState& edi
     return 1;
 }
 
-CCompCell* CElnNetwork::CellAtPoint(const EditState& edit, int x, int y, int scrollX,
-                                    int scrollY) {
+CCompCell* CElnNetwork::CellAtPoint(const EditState& edit, int x, int y, int scrollX, int scrollY) {
     const VPoint p{x + scrollX, y + scrollY};
     if (edit.mode == kModeFocus && currentCell) {
         if (Contains(Grown(currentCell->draw.bmpRect, edit.PickTolerance()), p) ||
@@ -537,8 +547,9 @@ CCompCell* CElnNetwork::CellAtPoint(const EditState& edit, int x, int y, int scr
         if (!cell) {
             continue;
         }
-        if (cell->IsShort() ? Contains(cell->draw.cellRect, p)
-                            : Contains(cell->draw.bmpRect, p) || Contains(cell->draw.labelRect, p)) {
+        if (cell->IsShort()
+                ? Contains(cell->draw.cellRect, p)
+                : Contains(cell->draw.bmpRect, p) || Contains(cell->draw.labelRect, p)) {
             return cell;
         }
     }

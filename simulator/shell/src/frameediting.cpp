@@ -21,9 +21,6 @@ namespace vc = voltaria::circuit;
 
 namespace {
 
-// The component viewer command of menu 132.
-constexpr uint32_t kComponentViewer = 32782;
-
 // The right-click menus of a circuit, in order; 0 is a separator.
 const std::vector<uint32_t>& MenuTable(int menuId) {
     static const std::vector<uint32_t> menu131{
@@ -41,7 +38,7 @@ const std::vector<uint32_t>& MenuTable(int menuId) {
                                                0,
                                                cmd::kEditSelectAll,
                                                0,
-                                               kComponentViewer,
+                                               cmd::kComponentViewer,
                                                0,
                                                cmd::kComponentProperties};
     static const std::vector<uint32_t> menu134{cmd::kStartStop, cmd::kStartStopAll,
@@ -202,8 +199,9 @@ void CMainFrame::UpdateEditCommandUI() {
     set(cmd::kEditPaste, editable && !edit_.Clipboard().IsEmpty());
     set(cmd::kEditSelectAll, editable);
     set(cmd::kComponentProperties, focusedCell && !focusedCell->IsShort());
-    // The circuit properties dialog is not offered by this program yet.
-    set(cmd::kCircuitProperties, false);
+    set(cmd::kCircuitProperties, editable);
+    const CCompCell* viewed = circuit ? circuit->FocusedCell() : nullptr;
+    set(cmd::kComponentViewer, viewed && !viewed->IsShort());
 }
 
 std::vector<uint32_t> CMainFrame::CircuitMenuItems(int menuId) const {

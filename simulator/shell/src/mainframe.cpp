@@ -2,6 +2,7 @@
 
 #include "frameedithost.h"
 
+#include "voltaria/lesson/crcctl.h"
 #include "voltaria/lesson/vl32edoc.h"
 #include "voltaria/lessonwnd/crcctlwin.h"
 #include "voltaria/platform/messages.h"
@@ -302,6 +303,11 @@ void CMainFrame::CreateActions() {
         actions_[id] = help;
         addAction(help);
     }
+    // The component viewer is offered by the circuit's right-click menu only.
+    auto* viewer = new QAction(Latin("Visore dei componenti"), this);
+    viewer->setData(cmd::kComponentViewer);
+    connect(viewer, &QAction::triggered, this, [this] { OnCommand(cmd::kComponentViewer); });
+    actions_[cmd::kComponentViewer] = viewer;
     std::map<uint32_t, QList<QKeySequence>> keys;
     for (const Accelerator& accelerator : Accelerators()) {
         keys[accelerator.id].push_back(accelerator.keys);
@@ -644,6 +650,14 @@ bool CMainFrame::OnCommand(uint32_t id) {
             circuit->StartStop();
         }
         break;
+    case cmd::kComponentViewer:
+        if (auto* circuit = qobject_cast<COutCrcCtlWin*>(focused_.data())) {
+            circuit->ComponentViewer();
+        }
+        break;
+    case cmd::kCircuitProperties:
+        DispatchDocumentCommand(id);
+        break;
     case cmd::kToolBar:
         ToggleBar(kShowToolbar);
         break;
@@ -735,6 +749,11 @@ void CMainFrame::UpdateCommandUI() {
     }
 }
 
+bool CMainFrame::CircuitPropertiesEnabled() const {
+    // An edit command: the focused circuit is stopped, not bare, not locked.
+    return EditCommandsEnabled();
+}
+
 void CMainFrame::PostDocumentCommand(uint32_t id) {
     QMetaObject::invokeMethod(
         this, [this, id] { DispatchDocumentCommand(id); }, Qt::QueuedConnection);
@@ -777,6 +796,11 @@ void CMainFrame::DispatchDocumentCommand(uint32_t id) {
     case cmd::kComponentProperties:
         if (COutCrcCtlWin* circuit = FocusedCircuit(); circuit && EditCommandsEnabled()) {
             circuit->EditCommand(id);
+        }
+        break;
+    case cmd::kCircuitProperties:
+        if (CircuitPropertiesEnabled()) {
+            qobject_cast<COutCrcCtlWin*>(focused_.data())->EditProperties();
         }
         break;
     default:

@@ -32,6 +32,17 @@ void Settle(int milliseconds) {
     }
 }
 
+// Whether a window belongs to the frame: its own (the analysis report, the
+// guide) or one of its page's (a component viewer).
+bool OwnedBy(const QWidget& window, const QWidget& frame) {
+    for (const QWidget* w = window.parentWidget(); w; w = w->parentWidget()) {
+        if (w == &frame) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // The windows that float over the frame (the analysis report, the guide)
 // belong in the picture: each is drawn where it stands, under a plain caption
 // bar, since off screen nothing draws window decorations.
@@ -39,7 +50,7 @@ void PaintFloatingWindows(const QWidget& frame, QImage& image) {
     QPainter painter(&image);
     const QPoint origin = frame.geometry().topLeft();
     for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (window == &frame || !window->isVisible() || window->parentWidget() != &frame) {
+        if (window == &frame || !window->isVisible() || !OwnedBy(*window, frame)) {
             continue;
         }
         const QRect client(window->geometry().topLeft() - origin, window->size());

@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QScrollBar>
+#include <QTimer>
 
 namespace cmd = voltaria::shell::cmd;
 
@@ -65,6 +66,11 @@ void CVL32View::BuildControls() {
     if (saved.x >= 0 && saved.y >= 0) {
         horizontalScrollBar()->setValue(saved.x);
         verticalScrollBar()->setValue(saved.y);
+    }
+    // The viewers the lesson keeps open, once the windows stand where they
+    // are shown.
+    for (COutCrcCtlWin* circuit : CircuitWindows()) {
+        QTimer::singleShot(0, circuit, [circuit] { circuit->OpenSavedViewers(); });
     }
 }
 

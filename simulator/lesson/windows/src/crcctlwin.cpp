@@ -364,6 +364,7 @@ void COutCrcCtlWin::NetworkTick() {
     if (TickSources()) {
         Resolve();
     }
+    RefreshViewers();
 }
 
 void COutCrcCtlWin::AdvanceTick() {
@@ -620,9 +621,10 @@ void COutCrcCtlWin::mousePressEvent(QMouseEvent* event) {
             return;
         }
         if (running_) {
-            // A running component's viewer opens from here (the component
-            // viewers); the click focuses it first.
-            FocusComponent(CellAtPoint(p));
+            // The viewer of the running component under the point.
+            if (!Circuit().bare && CellArea().adjusted(1, 1, -1, -1).contains(p)) {
+                RightPressRunning(p);
+            }
             return;
         }
         editor_->RightPress(p, leftHeld);
@@ -889,4 +891,5 @@ void COutCrcCtlWin::Draw(QPainter& dc) {
     dc.restore();
     DrawCaption(dc);
     dc.restore();
+    RefreshViewers();
 }

@@ -1,6 +1,8 @@
 // A double click on a component of a stopped circuit opens its value dialog
 // through the network's editing operation, with the document as the editing
-// host: undo point, modified mark and the beep.
+// host: undo point, modified mark and the beep. On a running circuit a
+// double click acts on the component as a press does (a variable resistor's
+// slider steps again); its values are edited only while it is stopped.
 #include "voltaria/lessonwnd/crcctlwin.h"
 
 #include "crceditor.h"
@@ -10,55 +12,45 @@
 #include "voltaria/circuit/elnnetwork.h"
 #include "voltaria/lesson/crcctl.h"
 #include "voltaria/lesson/vl32edoc.h"
+#include "voltaria/lessonwnd/docedithost.h"
 #include "voltaria/lessonwnd/pagehost.h"
 
-#include <QApplication>
 #include <QMouseEvent>
 
-namespace {
-
-using voltaria::circuit::CEditHost;
 using voltaria::circuit::CEditState;
-
-class DocumentEditHost : public CEditHost {
-public:
-    explicit DocumentEditHost(CVL32EDoc& doc) : doc_(doc) {}
-    void RecordUndo(int kind, bool keepFocus) override { doc_.PushUndo(kind, keepFocus); }
-    void MarkModified() override { doc_.modified = true; }
-    void Beep() override { QApplication::beep(); }
-    uint64_t LessonKey() const override { return reinterpret_cast<uintptr_t>(&doc_); }
-    bool HasCircuit(std::string_view name) const override {
-        return doc_.FindCircuit(name) != nullptr;
-    }
-
-private:
-    CVL32EDoc& doc_;
-};
-
-} // namespace
+using voltaria::circuit::CEditHost;
 
 void COutCrcCtlWin::mouseDoubleClickEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton || running_ || Circuit().locked || Circuit().bare ||
-        Host().EditMode() == voltaria::circuit::kModePaste) {
+    if (event->button() != Qt::LeftButton || Circuit().locked || Circuit().bare ||
+        (!running_ && Host().EditMode() == voltaria::circuit::kModePaste)) {
         return;
     }
     const QPoint p = ToClient(event->position().toPoint());
     if (!CellArea().adjusted(1, 1, -1, -1).contains(p)) {
         return;
     }
-    if (CCompCell* cell = CellAtPoint(p)) {
-        // A wire is cut in two where it was clicked; a component shows its
-        // values.
-        if (!editor_->SplitWireAt(*cell, p)) {
-            EditCellValues(*cell);
+    CCompCell* cell = CellAtPoint(p);
+    if (!cell) {
+        return;
+    }
+    if (running_) {
+        // The second press of the click: a rheostat's slider steps again.
+        if (cell->modelId == voltmdls::kModelVarResistor) {
+            PressRunning(p);
         }
+        return;
+    }
+    // A wire is cut in two where it was clicked; a component shows its values.
+    if (!editor_->SplitWireAt(*cell, p)) {
+        EditCellValues(*cell);
     }
 }
 
 int COutCrcCtlWin::EditCellValues(CCompCell& cell) {
     CElnNetwork& net = Network();
     // The page's editing state when it edits, else one for this dialog.
-    DocumentEditHost ownHost(Document());
+    CDocEditHost ownHost(Document());
+    ownHost.onCircuitChanged = [this](CElnNetwork&) { Resolve(); };
     CEditState ownEdit;
     CEditHost& host = Host().EditHost() ? *Host().EditHost() : ownHost;
     CEditState& edit = Host().EditState() ? *Host().EditState() : ownEdit;
@@ -73,6 +65,7 @@ int COutCrcCtlWin::EditCellValues(CCompCell& cell) {
     } while (answer == -1);
     if (answer == 1) {
         Host().RefreshRelated(Circuit());
+        RefreshViewers();
         update();
     }
     return answer;

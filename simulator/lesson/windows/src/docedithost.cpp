@@ -1,6 +1,7 @@
 #include "voltaria/lessonwnd/docedithost.h"
 
 #include "voltaria/lesson/vl32edoc.h"
+#include "voltaria/lessonwnd/compviewer.h"
 
 #include <QApplication>
 
@@ -14,6 +15,16 @@ void CDocEditHost::MarkModified() {
 
 void CDocEditHost::Beep() {
     QApplication::beep();
+}
+
+void CDocEditHost::CircuitChanged(CElnNetwork& network) {
+    if (onCircuitChanged) {
+        onCircuitChanged(network);
+    }
+}
+
+void CDocEditHost::CloseViewer(CCompCell& cell) {
+    voltaria::lessonwnd::CloseViewerOf(doc_, cell);
 }
 
 uint64_t CDocEditHost::LessonKey() const {

@@ -81,7 +81,28 @@ COutTblCtlWin::COutTblCtlWin(CVL32EDoc& doc, COUT_VW_TblCtl& profile, CPageHost&
         circuit->FocusComponent(
             circuit->CellNamed(RowComponentName(contents_.lines[static_cast<size_t>(row)])));
     });
+    // A double click on a row edits that component's values, as a double
+    // click on the component does.
+    connect(list_, &QListWidget::itemDoubleClicked, this,
+            [this](QListWidgetItem* item) { EditRow(list_->row(item)); });
     Fill();
+}
+
+int COutTblCtlWin::EditRow(int row) {
+    COUT_VW_TblCtl& table = Table();
+    if (!table.source || row < 0 || static_cast<size_t>(row) >= contents_.lines.size()) {
+        return 0;
+    }
+    auto* circuit = qobject_cast<COutCrcCtlWin*>(Host().WindowOf(*table.source));
+    if (!circuit || circuit->IsRunning() || circuit->Circuit().locked || circuit->Circuit().bare) {
+        return 0;
+    }
+    CCompCell* cell =
+        circuit->CellNamed(RowComponentName(contents_.lines[static_cast<size_t>(row)]));
+    if (!cell) {
+        return 0;
+    }
+    return circuit->EditCellValues(*cell);
 }
 
 COUT_VW_TblCtl& COutTblCtlWin::Table() const {

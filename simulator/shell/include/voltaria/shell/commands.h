@@ -29,6 +29,8 @@ inline constexpr uint32_t kEditSelectAll = 32772;
 inline constexpr uint32_t kComponentProperties = 32773;
 inline constexpr uint32_t kModelBar = 32774;
 inline constexpr uint32_t kStartStop = 32775;
+// The focused component's viewer (the circuit's own command).
+inline constexpr uint32_t kComponentViewer = 32782;
 inline constexpr uint32_t kCurrentArrows = 32784;
 inline constexpr uint32_t kStartStopAll = 32785;
 inline constexpr uint32_t kCircuitProperties = 32786;

@@ -110,6 +110,9 @@ public:
     bool OnCommand(uint32_t id);
     // The enabled state, check mark and text of every command.
     void UpdateCommandUI();
+    // Circuit properties (32786) may be chosen: the focused circuit window
+    // is stopped and neither bare nor locked.
+    bool CircuitPropertiesEnabled() const;
     QAction* Action(uint32_t id) const;
     // True when the shown lesson withholds the command.
     bool IsRestricted(uint32_t id) const;

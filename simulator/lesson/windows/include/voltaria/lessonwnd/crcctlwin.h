@@ -16,6 +16,7 @@
 
 class CCompCell;
 class CCrcEditor;
+class CCompViewerWnd;
 class CElnNetwork;
 class COUT_VW_CrcCtl;
 class CRunButton;
@@ -116,6 +117,40 @@ public:
     // The operation in progress is abandoned as when the pointer leaves it
     // for another control, and the window repainted.
     void SettleGesture();
+
+    // ---- Component viewers (crcviewers.cpp) ----
+    // The Component viewer command (32782) on the focused component: with
+    // the circuit stopped the definition dialog opens first where the cell
+    // allows it. The right button on a running circuit's component asks the
+    // same without the dialog (`define` false).
+    void ComponentViewer();
+    void ComponentViewer(CCompCell& cell, bool define);
+    // The open viewer of a cell of this circuit, or null.
+    CCompViewerWnd* ViewerOf(const CCompCell& cell) const;
+    std::vector<CCompViewerWnd*> Viewers() const;
+    // Opens (or raises) the viewer of a cell that has quantities to show.
+    CCompViewerWnd* OpenViewer(CCompCell& cell);
+    // Closes a cell's viewer (the cell is about to be deleted).
+    void CloseViewerOf(const CCompCell& cell);
+    // Hides (while parts are moved) or shows again every viewer.
+    void ShowViewers(bool show);
+    void RefreshViewers();
+    // Opens the viewers that the cells of a lesson just read keep open.
+    void OpenSavedViewers();
+    // A viewer's Modify (message 1030): later, focus the component and show
+    // the definition dialog again.
+    void PostViewerDefinition(int32_t cellId);
+    void DefineViewer(int32_t cellId);
+    // A viewer closed by the student leaves the circuit's list.
+    void ForgetViewer(CCompViewerWnd* viewer);
+    // The lower right corner of a component's cell rectangle, on the screen.
+    QPoint CellCornerOnScreen(const CCompCell& cell) const;
+    // The right button on a running circuit: the viewer of the component
+    // under the point.
+    void RightPressRunning(QPoint clientPoint);
+
+    // The circuit properties dialog (32786): 1 accepted, 0 cancelled.
+    int EditProperties();
 
     // The eight arrow pictures in rows of four (row 0 and row 1 alternate).
     static const std::vector<QImage>& ArrowBitmaps(double devicePixelRatio);

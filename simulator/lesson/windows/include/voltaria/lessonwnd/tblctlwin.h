@@ -28,6 +28,9 @@ public:
     // The component name of a row: the text before the first separator,
     // blanks trimmed.
     static std::string RowComponentName(const std::string& row);
+    // A row's double click: the value dialog of its component, when its
+    // circuit is stopped and may be edited (the dialog's answer, else 0).
+    int EditRow(int row);
 
     QListWidget* List() const { return list_; }
     const voltaria::lesson::TableFill& Contents() const { return contents_; }
