@@ -77,8 +77,9 @@ int CElnNetwork::NoShortWalk(const VPoint& target, const CCompCell& cell, const 
                              int stopCount, const std::unordered_set<const CCompCell*>* excluded) {
     if (index_ && index_->noShortIndexed) {
         static const std::unordered_set<const CCompCell*> none;
-        return WalkToPoint(index_->noShortPoints, index_->noShort, excluded ? *excluded : none,
-                           target, cell, stops, stopCount);
+        return WalkToPoint(index_->noShortPoints, index_->noShort,
+                           SetExclusion(excluded ? *excluded : none), target, cell, stops,
+                           stopCount);
     }
     if (!excluded || excluded->empty()) {
         return NoShrtCircCopy.Cell_To_PntInBrnch(target.x, target.y, cell, stops, stopCount);
