@@ -825,12 +825,13 @@ int CElnNetwork::PreRunChecksIndexed(std::vector<std::string>& errorNames,
                 }
             }
         }
+        ConDescriptBuffer descript;
         for (int i = 0; i < circuit.GetSize(); ++i) {
             CCompCell* cell = circuit.CellAt(i);
             if (!cell || cell->IsShort()) {
                 continue;
             }
-            CElnArray lists[5];
+            descript.Clear();
             const int count = cell->ConnectionPointCount();
             for (int j = 0; j < count && j < 5; ++j) {
                 if (!ValidPoint(cell->draw.points[j])) {
@@ -838,11 +839,10 @@ int CElnNetwork::PreRunChecksIndexed(std::vector<std::string>& errorNames,
                 }
                 for (CCompCell* other : at[sets.Find(PointKey(cell->draw.points[j]))]) {
                     if (other != cell) {
-                        lists[j].Add(other);
+                        descript.Add(j, other);
                     }
                 }
             }
-            const ConDescript descript(lists);
             if (MExPointInAir(cell->modelIdx, descript.Get()) == 1) {
                 status = 0;
                 errorNames.push_back(cell->Name());
