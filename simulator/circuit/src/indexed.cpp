@@ -530,16 +530,15 @@ int CElnNetwork::MergeSeriesIndexed(PointIndex& index) {
 
 namespace {
 
-int PointInAirIndexed(const PointIndex& index, const CCompCell& cell) {
-    CElnArray lists[5];
-    std::vector<CCompCell*> around;
+int PointInAirIndexed(const PointIndex& index, const CCompCell& cell, ConDescriptBuffer& descript,
+                      std::vector<CCompCell*>& around) {
+    descript.Clear();
     for (int i = 0; i < 2; ++i) {
         index.NeighboursAt(&cell, i, around);
         for (CCompCell* other : around) {
-            lists[i].Add(other);
+            descript.Add(i, other);
         }
     }
-    const ConDescript descript(lists);
     return MExPointInAir(cell.modelIdx, descript.Get());
 }
 
@@ -701,13 +700,15 @@ int CElnNetwork::PreRunChecksIndexed(std::vector<std::string>& errorNames,
         DeleteFromCircuit(cell);
     };
 
+    ConDescriptBuffer descript;
+    std::vector<CCompCell*> around;
     auto removeDangling = [&] {
         for (;;) {
             std::vector<CCompCell*> dangling;
             for (int i = 0; i < circuit.GetSize(); ++i) {
                 CCompCell* wire = circuit.CellAt(i);
                 if (wire && wire->IsShort() &&
-                    (wire->IsSelfShorted() || PointInAirIndexed(index, *wire) == 1)) {
+                    (wire->IsSelfShorted() || PointInAirIndexed(index, *wire, descript, around) == 1)) {
                     dangling.push_back(wire);
                 }
             }
