@@ -208,7 +208,7 @@ TEST_F(CellsBlock, ComponentsOfATakenNameGetTheFirstNumberNoCellHolds) {
     const std::string longName(21, 'L');
     Builder b(net.circuit);
     b.Part(kResistor, P(0, 0), P(20, 0), "R");
-    b.Part(kResistor, P(0, 20), P(20, 20), "R");  // R1 is read further on
+    b.Part(kResistor, P(0, 20), P(20, 20), "R"); // R1 is read further on
     b.Part(kResistor, P(0, 40), P(20, 40), "R1");
     b.Part(kResistor, P(0, 60), P(20, 60), "R");
     b.Part(kResistor, P(0, 80), P(20, 80), longName);
@@ -219,8 +219,8 @@ TEST_F(CellsBlock, ComponentsOfATakenNameGetTheFirstNumberNoCellHolds) {
     const QByteArray bytes = Write(net, 0);
     ASSERT_GT(Read(copyNet, bytes, 0), 0);
     const std::string label = MExGetLabel(copyNet.circuit.CellAt(6)->modelIdx);
-    const std::vector<std::string> expected{"R",      "R2",   "R1", "R3", longName,
-                                            std::string(20, 'L') + "1", "", label + "1"};
+    const std::vector<std::string> expected{
+        "R", "R2", "R1", "R3", longName, std::string(20, 'L') + "1", "", label + "1"};
     EXPECT_EQ(Names(copyNet.circuit), expected);
 
     // What was read is written and read again unchanged.

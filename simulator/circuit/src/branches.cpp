@@ -350,10 +350,10 @@ void CCompCell::SetSign(CElnNetwork& network, const VPoint stops[2]) {
             for (size_t m = 0; m < members.Count(); ++m) {
                 const std::string& member = members.Member(m);
                 const CCompCell* cell = names.First(member);
-                const int i = cell ? WalkToPoint(network.index_->noShortPoints, names,
-                                                 MemberExclusion(members, m), start,
-                                                 *cell, stops, 2)
-                                   : kIntMax;
+                const int i = cell
+                                  ? WalkToPoint(network.index_->noShortPoints, names,
+                                                MemberExclusion(members, m), start, *cell, stops, 2)
+                                  : kIntMax;
                 if (i == kIntMax) {
                     fail();
                 }

@@ -260,8 +260,7 @@ void PointSets::Join(uint64_t a, uint64_t b) {
 // ---- walking ----
 
 int WalkToPoint(const PointIndex& index, const NameIndex& names, const Exclusion& excluded,
-                const VPoint& target, const CCompCell& cell, const VPoint* stops,
-                int stopCount) {
+                const VPoint& target, const CCompCell& cell, const VPoint* stops, int stopCount) {
     // The cell of that name that stands in the list.
     const CCompCell* s = nullptr;
     if (const auto* all = names.All(cell.Name())) {

@@ -146,8 +146,7 @@ private:
 // Cell_To_PntInBrnch on an indexed list, walking without copying: the cells
 // passed over are only marked; `excluded` cells count as not in the list.
 int WalkToPoint(const PointIndex& index, const NameIndex& names, const Exclusion& excluded,
-                const VPoint& target, const CCompCell& cell, const VPoint* stops,
-                int stopCount);
+                const VPoint& target, const CCompCell& cell, const VPoint* stops, int stopCount);
 
 // Removes the marked cells from the list, keeping the order of the others.
 void Compact(CElnArray& list, const std::unordered_set<const CObject*>& removed);

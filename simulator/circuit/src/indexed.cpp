@@ -708,7 +708,8 @@ int CElnNetwork::PreRunChecksIndexed(std::vector<std::string>& errorNames,
             for (int i = 0; i < circuit.GetSize(); ++i) {
                 CCompCell* wire = circuit.CellAt(i);
                 if (wire && wire->IsShort() &&
-                    (wire->IsSelfShorted() || PointInAirIndexed(index, *wire, descript, around) == 1)) {
+                    (wire->IsSelfShorted() ||
+                     PointInAirIndexed(index, *wire, descript, around) == 1)) {
                     dangling.push_back(wire);
                 }
             }
