@@ -85,6 +85,14 @@ void BM_ParallelTree(benchmark::State& state) {
 }
 BENCHMARK(BM_ParallelTree)->Arg(3)->Arg(6)->Arg(9)->Unit(benchmark::kMillisecond);
 
+// A battery feeding resistors side by side: the parallel merges build one
+// composite name of every resistor, and the orientation of each member walks
+// past the others.
+void BM_ParallelParts(benchmark::State& state) {
+    RunCircuit(state, bench::Parallel(static_cast<int>(state.range(0)), false));
+}
+BENCHMARK(BM_ParallelParts)->Arg(300)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond);
+
 // A classroom circuit: a random circuit of the tests' generator with wired
 // terminals, about 40 cells.
 void BM_Classroom(benchmark::State& state) {
@@ -232,6 +240,37 @@ void BM_RunLargeLesson(benchmark::State& state) {
     RunCells(state, control->network->circuit);
 }
 BENCHMARK(BM_RunLargeLesson)->Unit(benchmark::kMillisecond);
+
+// Reading and running a lesson whose resistors side by side all carry one
+// name, as a damaged or hand-made lesson may: reading gives each a name of
+// its own.
+void BM_SameNamedPartsLesson(benchmark::State& state) {
+    CLessonApp app;
+    const auto path = std::filesystem::temp_directory_path() / "voltaria-bench-same-named.odc";
+    std::string error;
+    if (!bench::WriteLesson(bench::Parallel(static_cast<int>(state.range(0)), true), app, path,
+                            &error)) {
+        state.SkipWithError("cannot write the lesson");
+        return;
+    }
+    for (auto _ : state) {
+        CVL32EDoc doc(app);
+        if (doc.ReadFile(path) != ReadStatus::Ok) {
+            state.SkipWithError("cannot read the lesson");
+            break;
+        }
+        auto* control = dynamic_cast<COUT_VW_CrcCtl*>(doc.controls.At(0));
+        CElnNetwork& net = *control->network;
+        CircuitRunInfo info;
+        info.caption = "bench";
+        net.RunCircuit(info);
+        if (net.anlz.pass != 1) {
+            state.SkipWithError("the circuit was not solved");
+        }
+    }
+    std::filesystem::remove(path);
+}
+BENCHMARK(BM_SameNamedPartsLesson)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond);
 
 // The example lessons built beside the benchmark (lessons/*.odc in bin/).
 void BM_ExampleLesson(benchmark::State& state, std::filesystem::path path) {

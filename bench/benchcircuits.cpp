@@ -143,6 +143,20 @@ circuitgen::Circuit Tree(int depth, bool series) {
     return c;
 }
 
+circuitgen::Circuit Parallel(int count, bool sameName) {
+    circuitgen::Circuit c;
+    c.nodes = 2;
+    c.ground = 0;
+    for (int k = 1; k <= count; ++k) {
+        c.parts.push_back(Resistor(1, 0, 10.0 + (k * 37 % 90), k));
+        if (sameName) {
+            c.parts.back().name = "R";
+        }
+    }
+    c.parts.push_back(Battery(0, 1));
+    return c;
+}
+
 // ---- the lesson ----
 
 namespace {

@@ -23,6 +23,9 @@ circuitgen::Circuit Bridges(int count);
 // A battery feeding a binary tree of resistors, `depth` levels deep, whose
 // branches run in series (`series`) or split in parallel.
 circuitgen::Circuit Tree(int depth, bool series);
+// A battery feeding `count` resistors side by side between the same two
+// nodes; with `sameName` every resistor is called "R".
+circuitgen::Circuit Parallel(int count, bool sameName);
 
 // The circuit as a lesson file with one circuit control, its cells laid
 // out by the model library as the editor lays them out (terminals on a grid,

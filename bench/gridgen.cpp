@@ -10,11 +10,16 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 
 int main(int argc, char** argv) {
-    if (argc != 4 || std::atoi(argv[1]) < 2) {
-        std::fprintf(stderr, "usage: gridgen N LESSON.odc NETLIST.cir (N >= 2)\n");
+    const char* shape = argc == 5 ? argv[4] : "grid";
+    const bool known = std::strcmp(shape, "grid") == 0 || std::strcmp(shape, "parallel") == 0 ||
+                       std::strcmp(shape, "parallel-same") == 0;
+    if ((argc != 4 && argc != 5) || !known || std::atoi(argv[1]) < 2) {
+        std::fprintf(stderr, "usage: gridgen N LESSON.odc NETLIST.cir "
+                             "[grid|parallel|parallel-same] (N >= 2)\n");
         return 2;
     }
     // Headless: nothing is shown.
@@ -25,7 +30,11 @@ int main(int argc, char** argv) {
     voltaria::platform::StderrSink sink;
     voltaria::platform::ScopedMessageSink scoped(sink);
     CLessonApp app;
-    const circuitgen::Circuit grid = bench::Grid(std::atoi(argv[1]));
+    const int n = std::atoi(argv[1]);
+    const circuitgen::Circuit grid =
+        std::strcmp(shape, "grid") == 0
+            ? bench::Grid(n)
+            : bench::Parallel(n, std::strcmp(shape, "parallel-same") == 0);
     std::string error;
     if (!bench::WriteLesson(grid, app, argv[2], &error)) {
         std::fprintf(stderr, "gridgen: cannot write %s: %s\n", argv[2], error.c_str());

@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QByteArray>
 
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -201,6 +202,67 @@ TEST_F(CellsBlock, ANewNameTakesTheFirstFreeSuffixAndSkipsNamesAlreadyRead) {
     const QByteArray bytes = Write(net, 0);
     ASSERT_GT(Read(copyNet, bytes, 0), 0);
     EXPECT_EQ(Names(copyNet.circuit), (std::vector<std::string>{"", "1", "3", "2", "4"}));
+}
+
+TEST_F(CellsBlock, ComponentsOfATakenNameGetTheFirstNumberNoCellHolds) {
+    const std::string longName(21, 'L');
+    Builder b(net.circuit);
+    b.Part(kResistor, P(0, 0), P(20, 0), "R");
+    b.Part(kResistor, P(0, 20), P(20, 20), "R"); // R1 is read further on
+    b.Part(kResistor, P(0, 40), P(20, 40), "R1");
+    b.Part(kResistor, P(0, 60), P(20, 60), "R");
+    b.Part(kResistor, P(0, 80), P(20, 80), longName);
+    b.Part(kResistor, P(0, 99), P(20, 99), longName); // the number must be stored
+    // No name (the builder would give one): the second takes the label.
+    b.Part(kBattery, P(40, 0), P(40, 20)).SetName("");
+    b.Part(kBattery, P(60, 0), P(60, 20)).SetName("");
+    const QByteArray bytes = Write(net, 0);
+    ASSERT_GT(Read(copyNet, bytes, 0), 0);
+    const std::string label = MExGetLabel(copyNet.circuit.CellAt(6)->modelIdx);
+    const std::vector<std::string> expected{
+        "R", "R2", "R1", "R3", longName, std::string(20, 'L') + "1", "", label + "1"};
+    EXPECT_EQ(Names(copyNet.circuit), expected);
+
+    // What was read is written and read again unchanged.
+    CElnNetwork again;
+    again.display.screenClass = kScreen800;
+    ASSERT_GT(Read(again, Write(copyNet, 0), 0), 0);
+    EXPECT_EQ(Names(again.circuit), expected);
+}
+
+TEST_F(CellsBlock, SameNamedPartsReadFromAFileEachCarryTheirOwnCurrent) {
+    // Three resistors side by side under one name: before reading named
+    // them apart, the analysis gave the first one's reading only.
+    Builder b(net.circuit);
+    Source(b.Part(kBattery, P(0, 40), P(0, 0), "E"), 12.0, 0.5);
+    const double ohms[] = {10.0, 20.0, 40.0};
+    for (int k = 0; k < 3; ++k) {
+        const int x = 40 + 40 * k;
+        Ohms(b.Part(kResistor, P(x, 0), P(x, 40), "R"), ohms[k]);
+        b.Wire(P(x - 40, 0), P(x, 0));
+        b.Wire(P(x - 40, 40), P(x, 40));
+    }
+    b.Ground(P(0, 40));
+    for (int i = 0; i < net.circuit.GetSize(); ++i) {
+        MExResetIdeal(net.circuit.CellAt(i)->modelIdx, net.circuit.CellAt(i));
+    }
+    CElnArray messages;
+    CElnNetwork read(nullptr, &messages);
+    read.display.screenClass = kScreen800;
+    ASSERT_GT(Read(read, Write(net, 0), 0), 0);
+    CircuitRunInfo info;
+    info.caption = "Circuito";
+    read.RunCircuit(info);
+    ASSERT_EQ(read.anlz.pass, 1);
+    const double load = 1.0 / (1.0 / ohms[0] + 1.0 / ohms[1] + 1.0 / ohms[2]);
+    const double volts = 12.0 * load / (load + 0.5);
+    const char* names[] = {"R", "R1", "R2"};
+    for (int k = 0; k < 3; ++k) {
+        const CCompCell* r = read.circuit.GetCell(names[k]);
+        ASSERT_NE(r, nullptr) << names[k];
+        EXPECT_NEAR(std::abs(r->current.re), volts / ohms[k], 1e-9) << names[k];
+    }
+    messages.DeleteAll(0);
 }
 
 TEST_F(CellsBlock, UnknownModelIdReadsAsAShort) {

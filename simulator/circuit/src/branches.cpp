@@ -3,6 +3,7 @@
 #include "voltaria/circuit/elnnetwork.h"
 
 #include "fasttopo.h"
+#include "memberwalk.h"
 #include "netutil.h"
 
 #include "voltaria/circuit/compositename.h"
@@ -340,6 +341,24 @@ void CCompCell::SetSign(CElnNetwork& network, const VPoint stops[2]) {
                 fail();
             }
             network.SetSignByName(Name(), i == 0 ? 1 : -1);
+            return;
+        }
+        CompositeMembers members;
+        if (names.Unique() && network.index_->noShortIndexed && members.Build(Name(), names)) {
+            // Every name once: each member's left-out alternatives are
+            // answered as the walk meets them rather than listed.
+            for (size_t m = 0; m < members.Count(); ++m) {
+                const std::string& member = members.Member(m);
+                const CCompCell* cell = names.First(member);
+                const int i = cell
+                                  ? WalkToPoint(network.index_->noShortPoints, names,
+                                                MemberExclusion(members, m), start, *cell, stops, 2)
+                                  : kIntMax;
+                if (i == kIntMax) {
+                    fail();
+                }
+                network.SetSignByName(member, i == 0 ? 1 : -1);
+            }
             return;
         }
         for (const std::string& member : MemberNames(Name())) {

@@ -290,5 +290,36 @@ qint64 CElnNetwork::ReadCells(QIODevice& file, voltaria::platform::ScreenSize de
         newNames.insert(cell->Name());
         circuit.Add(cell);
     }
+    RenameClashingComponents(firstNew, allNames);
     return total;
+}
+
+void CElnNetwork::RenameClashingComponents(int firstNew, std::unordered_set<std::string>& taken) {
+    // The analysis finds components by name, so a second component of a
+    // name would take the first one's readings (and walking the members of
+    // merged cells of one name costs the cube of their number). The first
+    // of a name keeps it; each later one becomes the name followed by 1, 2,
+    // ... as pasting names a copy, the first free once every name read is
+    // known, cut so that the number survives the 21 bytes a name is stored
+    // in.
+    constexpr size_t kStoredName = kRecNameSize - 1;
+    std::unordered_set<std::string> seen;
+    std::unordered_map<std::string, int> nextSuffix;
+    for (int k = 0; k < circuit.GetSize(); ++k) {
+        CCompCell* cell = circuit.CellAt(k);
+        if (!cell || seen.insert(cell->Name()).second || k < firstNew) {
+            continue;
+        }
+        const std::string base = cell->Name().empty() ? MExGetLabel(cell->modelIdx) : cell->Name();
+        int& n = nextSuffix[base];
+        std::string candidate;
+        do {
+            const std::string number = std::to_string(++n);
+            candidate = base.substr(0, kStoredName - std::min(kStoredName, number.size())) + number;
+        } while (taken.count(candidate) != 0);
+        cell->SetName(candidate);
+        cell->viewerCaption.clear();
+        taken.insert(candidate);
+        seen.insert(candidate);
+    }
 }

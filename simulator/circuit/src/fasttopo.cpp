@@ -259,14 +259,13 @@ void PointSets::Join(uint64_t a, uint64_t b) {
 
 // ---- walking ----
 
-int WalkToPoint(const PointIndex& index, const NameIndex& names,
-                const std::unordered_set<const CCompCell*>& excluded, const VPoint& target,
-                const CCompCell& cell, const VPoint* stops, int stopCount) {
+int WalkToPoint(const PointIndex& index, const NameIndex& names, const Exclusion& excluded,
+                const VPoint& target, const CCompCell& cell, const VPoint* stops, int stopCount) {
     // The cell of that name that stands in the list.
     const CCompCell* s = nullptr;
     if (const auto* all = names.All(cell.Name())) {
         for (const CCompCell* c : *all) {
-            if (!excluded.count(c) && index.Has(c)) {
+            if (!excluded.Has(c) && index.Has(c)) {
                 s = c;
                 break;
             }
@@ -288,28 +287,20 @@ int WalkToPoint(const PointIndex& index, const NameIndex& names,
     };
     auto same = [](const VPoint& a, const VPoint& b) { return a.x == b.x && a.y == b.y; };
     std::vector<std::pair<VPoint, int>> backtrack;
-    std::vector<const CCompCell*> lists[2];
     for (;;) {
         for (int i = 0; i < count; ++i) {
             if (same(points[i], target)) {
                 return i;
             }
         }
-        // The neighbours of the walking cell, as they stand now.
-        for (int i = 0; i < 2; ++i) {
-            lists[i].clear();
-        }
-        for (int i = 0; i < count; ++i) {
-            if (!ValidPoint(points[i])) {
-                break;
-            }
-            if (const auto* entries = index.At(points[i])) {
-                for (const auto& e : *entries) {
-                    if (e.cell != s && !passed.count(e.cell) && !excluded.count(e.cell)) {
-                        lists[i].push_back(e.cell);
-                    }
-                }
-            }
+        // The neighbours of the walking cell, as they stand now, from the
+        // points before the first unused one. A step takes the first
+        // neighbour that ends at the point and needs to know only whether
+        // there is a second: at a point where thousands of cells meet (a
+        // wide parallel group, most of it left out) the scan stops there.
+        int listed = 0;
+        while (listed < count && ValidPoint(points[listed])) {
+            ++listed;
         }
         const CCompCell* lastPassed = nullptr;
         for (int j = 0; j < count; ++j) {
@@ -317,24 +308,40 @@ int WalkToPoint(const PointIndex& index, const NameIndex& names,
             if (here.x == kIntMax) {
                 break;
             }
-            if (isStop(here)) {
+            if (isStop(here) || j >= listed) {
                 continue;
             }
-            for (const CCompCell* next : lists[j]) {
-                VPoint far{};
-                if (same(next->draw.points[0], here)) {
-                    far = next->draw.points[1];
-                } else if (same(next->draw.points[1], here)) {
-                    far = next->draw.points[0];
-                } else {
+            const auto* entries = index.At(here);
+            if (!entries) {
+                continue;
+            }
+            const CCompCell* next = nullptr;
+            VPoint far{};
+            size_t neighbours = 0;
+            for (const auto& e : *entries) {
+                if (e.cell == s || passed.count(e.cell) || excluded.Has(e.cell)) {
                     continue;
                 }
-                if (lists[j].size() > 1) {
+                ++neighbours;
+                if (!next) {
+                    if (same(e.cell->draw.points[0], here)) {
+                        next = e.cell;
+                        far = e.cell->draw.points[1];
+                    } else if (same(e.cell->draw.points[1], here)) {
+                        next = e.cell;
+                        far = e.cell->draw.points[0];
+                    }
+                }
+                if (next && neighbours > 1) {
+                    break;
+                }
+            }
+            if (next) {
+                if (neighbours > 1) {
                     backtrack.emplace_back(here, j);
                 }
                 points[j] = far;
                 lastPassed = next;
-                break;
             }
         }
         if (lastPassed) {

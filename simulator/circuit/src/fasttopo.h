@@ -124,11 +124,29 @@ struct AnalysisIndex {
     std::unordered_map<uint64_t, CCircNode*> nodeAt;
 };
 
+// The cells a walk treats as absent from its list.
+class Exclusion {
+public:
+    virtual bool Has(const CCompCell* cell) const = 0;
+
+protected:
+    ~Exclusion() = default;
+};
+
+// Absent: the cells of a set.
+class SetExclusion final : public Exclusion {
+public:
+    explicit SetExclusion(const std::unordered_set<const CCompCell*>& cells) : cells_(cells) {}
+    bool Has(const CCompCell* cell) const override { return cells_.count(cell) != 0; }
+
+private:
+    const std::unordered_set<const CCompCell*>& cells_;
+};
+
 // Cell_To_PntInBrnch on an indexed list, walking without copying: the cells
 // passed over are only marked; `excluded` cells count as not in the list.
-int WalkToPoint(const PointIndex& index, const NameIndex& names,
-                const std::unordered_set<const CCompCell*>& excluded, const VPoint& target,
-                const CCompCell& cell, const VPoint* stops, int stopCount);
+int WalkToPoint(const PointIndex& index, const NameIndex& names, const Exclusion& excluded,
+                const VPoint& target, const CCompCell& cell, const VPoint* stops, int stopCount);
 
 // Removes the marked cells from the list, keeping the order of the others.
 void Compact(CElnArray& list, const std::unordered_set<const CObject*>& removed);

@@ -77,8 +77,9 @@ int CElnNetwork::NoShortWalk(const VPoint& target, const CCompCell& cell, const 
                              int stopCount, const std::unordered_set<const CCompCell*>* excluded) {
     if (index_ && index_->noShortIndexed) {
         static const std::unordered_set<const CCompCell*> none;
-        return WalkToPoint(index_->noShortPoints, index_->noShort, excluded ? *excluded : none,
-                           target, cell, stops, stopCount);
+        return WalkToPoint(index_->noShortPoints, index_->noShort,
+                           SetExclusion(excluded ? *excluded : none), target, cell, stops,
+                           stopCount);
     }
     if (!excluded || excluded->empty()) {
         return NoShrtCircCopy.Cell_To_PntInBrnch(target.x, target.y, cell, stops, stopCount);
@@ -529,16 +530,15 @@ int CElnNetwork::MergeSeriesIndexed(PointIndex& index) {
 
 namespace {
 
-int PointInAirIndexed(const PointIndex& index, const CCompCell& cell) {
-    CElnArray lists[5];
-    std::vector<CCompCell*> around;
+int PointInAirIndexed(const PointIndex& index, const CCompCell& cell, ConDescriptBuffer& descript,
+                      std::vector<CCompCell*>& around) {
+    descript.Clear();
     for (int i = 0; i < 2; ++i) {
         index.NeighboursAt(&cell, i, around);
         for (CCompCell* other : around) {
-            lists[i].Add(other);
+            descript.Add(i, other);
         }
     }
-    const ConDescript descript(lists);
     return MExPointInAir(cell.modelIdx, descript.Get());
 }
 
@@ -700,13 +700,16 @@ int CElnNetwork::PreRunChecksIndexed(std::vector<std::string>& errorNames,
         DeleteFromCircuit(cell);
     };
 
+    ConDescriptBuffer descript;
+    std::vector<CCompCell*> around;
     auto removeDangling = [&] {
         for (;;) {
             std::vector<CCompCell*> dangling;
             for (int i = 0; i < circuit.GetSize(); ++i) {
                 CCompCell* wire = circuit.CellAt(i);
                 if (wire && wire->IsShort() &&
-                    (wire->IsSelfShorted() || PointInAirIndexed(index, *wire) == 1)) {
+                    (wire->IsSelfShorted() ||
+                     PointInAirIndexed(index, *wire, descript, around) == 1)) {
                     dangling.push_back(wire);
                 }
             }
@@ -824,12 +827,13 @@ int CElnNetwork::PreRunChecksIndexed(std::vector<std::string>& errorNames,
                 }
             }
         }
+        ConDescriptBuffer descript;
         for (int i = 0; i < circuit.GetSize(); ++i) {
             CCompCell* cell = circuit.CellAt(i);
             if (!cell || cell->IsShort()) {
                 continue;
             }
-            CElnArray lists[5];
+            descript.Clear();
             const int count = cell->ConnectionPointCount();
             for (int j = 0; j < count && j < 5; ++j) {
                 if (!ValidPoint(cell->draw.points[j])) {
@@ -837,11 +841,10 @@ int CElnNetwork::PreRunChecksIndexed(std::vector<std::string>& errorNames,
                 }
                 for (CCompCell* other : at[sets.Find(PointKey(cell->draw.points[j]))]) {
                     if (other != cell) {
-                        lists[j].Add(other);
+                        descript.Add(j, other);
                     }
                 }
             }
-            const ConDescript descript(lists);
             if (MExPointInAir(cell->modelIdx, descript.Get()) == 1) {
                 status = 0;
                 errorNames.push_back(cell->Name());

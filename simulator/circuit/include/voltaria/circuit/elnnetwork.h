@@ -356,6 +356,9 @@ private:
     // Cell_To_PntInBrnch on NoShrtCircCopy, less the `excluded` cells.
     int NoShortWalk(const VPoint& target, const CCompCell& cell, const VPoint* stops,
                     int stopCount, const std::unordered_set<const CCompCell*>* excluded = nullptr);
+    // Gives each component read after `firstNew` whose name an earlier cell
+    // holds a name of its own, none of them in `taken` (which gains them).
+    void RenameClashingComponents(int firstNew, std::unordered_set<std::string>& taken);
     // Moves a connection point of a NoShrtCircCopy cell (and its index).
     void MoveNoShortPoint(CCompCell* cell, int j, const VPoint& to);
     // Solves the nodal system by sparse factorisation; 2 when it is singular.
