@@ -52,7 +52,9 @@ TEST_F(Controls, PressingAButtonLeavesThePendingCommand) {
     ASSERT_TRUE(run.Press(app));
     const auto* runPending = dynamic_cast<CBtnCmdRunCircuits*>(app.pendingGoto.get());
     ASSERT_NE(runPending, nullptr);
-    EXPECT_EQ(runPending->circuits[0], -1);
+    EXPECT_NE(runPending, run.command.get());
+    EXPECT_EQ(runPending->circuits[0], 7);
+    EXPECT_EQ(runPending->circuits[1], -1);
     EXPECT_EQ(runPending->owner, &run);
 }
 

@@ -153,6 +153,28 @@ bool StartStopAll(const Windows& windows, bool allRunning) {
     return visited;
 }
 
+bool StartStopCircuits(CPageHost& host, CVL32EDoc& doc, const std::vector<int32_t>& circuitIds) {
+    std::vector<COutCrcCtlWin*> named;
+    for (int32_t id : circuitIds) {
+        const COUT_VW_Control* profile = id == -1 ? nullptr : doc.controls.FindById(id);
+        auto* window = profile ? qobject_cast<COutCrcCtlWin*>(host.WindowOf(*profile)) : nullptr;
+        if (window && !window->IsExcluded() &&
+            std::find(named.begin(), named.end(), window) == named.end()) {
+            named.push_back(window);
+        }
+    }
+    const bool anyStopped = std::any_of(named.begin(), named.end(),
+                                        [](COutCrcCtlWin* w) { return !w->IsRunning(); });
+    for (COutCrcCtlWin* circuit : named) {
+        if (anyStopped && !circuit->IsRunning()) {
+            circuit->Start();
+        } else if (!anyStopped) {
+            circuit->Stop();
+        }
+    }
+    return !named.empty();
+}
+
 void ResetAllStopwatches(const Windows& windows) {
     for (COutCrcCtlWin* circuit : CircuitWindows(windows)) {
         if (!circuit->IsExcluded() && circuit->Stopwatch()) {
