@@ -43,13 +43,15 @@ protected:
         g.InitSettings();
         g.hasSettings = true;
         g.title = "Corrente \xE8 variabile";
-        GrphVarObject::Fill(g.x, -1, c.globalId, c.network->circuit.CellAt(0)->CellId(), 5510, {}, {});
+        GrphVarObject::Fill(g.x, -1, c.globalId, c.network->circuit.CellAt(0)->CellId(), 5510, {},
+                            {});
         g.x.fields.defaults.start = 0;
         g.x.fields.defaults.end = 50;
         g.x.fields.defaults.step = 5;
         g.x.fields.defaults.colour = 0;
         g.xVariableSet = 1;
-        GrphVarObject::Fill(g.y[1], -1, c.globalId, c.network->circuit.CellAt(1)->CellId(), 5501, {}, {});
+        GrphVarObject::Fill(g.y[1], -1, c.globalId, c.network->circuit.CellAt(1)->CellId(), 5501,
+                            {}, {});
         g.y[1].fields.defaults.colour = 0x123456;
         g.mapping.plot = COUT_VW_GrphCtl::DefaultPlotArea(g.rect);
         g.mapping.xMin = 0;
@@ -137,18 +139,25 @@ void SetF64(QByteArray& b, qint64 at, double v) {
 TEST_F(GraphSettings, ADamagedBlockCostsOnlyItsGraphItsSettings) {
     const std::vector<Damage> damages = {
         {"another version", [](QByteArray& b, qint64 at) { Set16(b, at, 2); }},
-        {"a title longer than the block", [](QByteArray& b, qint64 at) { Set32(b, at + 296, 400); }},
+        {"a title longer than the block",
+         [](QByteArray& b, qint64 at) { Set32(b, at + 296, 400); }},
         {"a block outside the file",
          [this](QByteArray& b, qint64) { Set32(b, GraphRecord(b) + 69, 0x7FFFFFF0); }},
         {"a step of 0", [](QByteArray& b, qint64 at) { SetF64(b, at + 75, 0.0); }},
         {"a step of the wrong sign", [](QByteArray& b, qint64 at) { SetF64(b, at + 75, -5.0); }},
-        {"a start that is not a number", [](QByteArray& b, qint64 at) { SetF64(b, at + 59, std::nan("")); }},
-        {"more points than a run allows", [](QByteArray& b, qint64 at) { SetF64(b, at + 75, 1e-4); }},
-        {"an X plot range without width", [](QByteArray& b, qint64 at) { SetF64(b, at + 272, 0.0); }},
+        {"a start that is not a number",
+         [](QByteArray& b, qint64 at) { SetF64(b, at + 59, std::nan("")); }},
+        {"more points than a run allows",
+         [](QByteArray& b, qint64 at) { SetF64(b, at + 75, 1e-4); }},
+        {"an X plot range without width",
+         [](QByteArray& b, qint64 at) { SetF64(b, at + 272, 0.0); }},
         {"an inverted X plot range", [](QByteArray& b, qint64 at) { SetF64(b, at + 264, 80.0); }},
-        {"an infinite X plot range", [](QByteArray& b, qint64 at) { SetF64(b, at + 272, INFINITY); }},
-        {"a component that is not there", [](QByteArray& b, qint64 at) { b[static_cast<int>(at + 29)] = 'Z'; }},
-        {"a curve of another circuit", [](QByteArray& b, qint64 at) { b[static_cast<int>(at + 83 + 55)] = 'D'; }},
+        {"an infinite X plot range",
+         [](QByteArray& b, qint64 at) { SetF64(b, at + 272, INFINITY); }},
+        {"a component that is not there",
+         [](QByteArray& b, qint64 at) { b[static_cast<int>(at + 29)] = 'Z'; }},
+        {"a curve of another circuit",
+         [](QByteArray& b, qint64 at) { b[static_cast<int>(at + 83 + 55)] = 'D'; }},
         {"an unknown quantity", [](QByteArray& b, qint64 at) { Set32(b, at + 83 + 55 + 47, 777); }},
         {"an empty plot rectangle",
          [](QByteArray& b, qint64 at) { Set32(b, at + 256, U32(b, at + 248)); }},

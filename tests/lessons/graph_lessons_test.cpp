@@ -21,9 +21,8 @@
 
 namespace {
 
-const std::vector<std::string> kGraphLessons = {"curva_lampada", "curva_diodo",
-                                                "potenza_carico", "scarica_pila",
-                                                "partitore", "tensioni_serie"};
+const std::vector<std::string> kGraphLessons = {"curva_lampada", "curva_diodo", "potenza_carico",
+                                                "scarica_pila",  "partitore",   "tensioni_serie"};
 
 std::filesystem::path Built(const std::string& name) {
     return std::filesystem::path(LESSON_BUILD_DIR) / (name + ".odc");
@@ -33,7 +32,8 @@ class GraphLessons : public testsupport::RecordingTest {
 protected:
     void Open(const std::string& name) {
         doc = std::make_unique<CVL32EDoc>(app, &shell);
-        ASSERT_EQ(doc->ReadFile(Built(name)), ReadStatus::Ok) << name << ": " << doc->LastReadError();
+        ASSERT_EQ(doc->ReadFile(Built(name)), ReadStatus::Ok)
+            << name << ": " << doc->LastReadError();
         EXPECT_TRUE(doc->readNotes.empty()) << doc->readNotes.front();
     }
     COUT_VW_GrphCtl& Graph(const std::string& name) {
@@ -47,7 +47,8 @@ protected:
     }
     // The sweep's values, as odctool sweep computes them.
     voltaria::lesson::SweepValues Sweep(COUT_VW_GrphCtl& graph) {
-        auto* circuit = dynamic_cast<COUT_VW_CrcCtl*>(doc->controls.FindById(graph.x.fields.circuitId));
+        auto* circuit =
+            dynamic_cast<COUT_VW_CrcCtl*>(doc->controls.FindById(graph.x.fields.circuitId));
         EXPECT_NE(circuit, nullptr);
         return voltaria::lesson::SweepGraph(*circuit->network, graph);
     }
@@ -115,8 +116,9 @@ TEST_F(GraphLessons, PowerIsLargestWhereTheLoadMatchesTheSource) {
     Open("potenza_carico");
     const auto values = Sweep(Graph("Curva"));
     ASSERT_TRUE(values.ok);
-    const auto best = std::max_element(values.points.begin(), values.points.end(),
-                                       [](const auto& a, const auto& b) { return *a.y[0] < *b.y[0]; });
+    const auto best =
+        std::max_element(values.points.begin(), values.points.end(),
+                         [](const auto& a, const auto& b) { return *a.y[0] < *b.y[0]; });
     EXPECT_DOUBLE_EQ(best->x, 4.0);
 }
 
@@ -165,8 +167,8 @@ TEST_F(GraphLessons, TimeCurveGrowsWithTheTicks) {
 // The window draws each point where `odctool sweep --csv` says, and saves
 // the same CSV.
 TEST_F(GraphLessons, WindowPlotsAndSavesWhatTheSweepGives) {
-    const std::string csv = Tool({"sweep", QString::fromStdString(Built("reostato").string()),
-                                  "Grafico", "--csv"});
+    const std::string csv =
+        Tool({"sweep", QString::fromStdString(Built("reostato").string()), "Grafico", "--csv"});
     Open("reostato");
     CPageWidget page(*doc, app, QSize(640, 480));
     page.StartAll();
@@ -226,12 +228,14 @@ TEST_F(GraphLessons, TheGraphIndexLeadsToEveryGraphLessonAndEachLeadsBack) {
     std::vector<std::string> targets;
     for (const COUT_VW_Control* c : doc->controls.Controls()) {
         if (const auto* button = dynamic_cast<const COUT_VW_BtnCtl*>(c)) {
-            targets.push_back(dynamic_cast<const CBtnCmdGotoFile*>(button->command.get())->Target());
+            targets.push_back(
+                dynamic_cast<const CBtnCmdGotoFile*>(button->command.get())->Target());
         }
     }
     for (const std::string& name : kGraphLessons) {
         SCOPED_TRACE(name);
-        EXPECT_NE(std::find(targets.begin(), targets.end(), "%ROOT%\\" + name + ".odc"), targets.end());
+        EXPECT_NE(std::find(targets.begin(), targets.end(), "%ROOT%\\" + name + ".odc"),
+                  targets.end());
         Open(name);
         const COUT_VW_BtnCtl* back = nullptr;
         for (const COUT_VW_Control* c : doc->controls.Controls()) {

@@ -32,7 +32,7 @@ TEST_F(GraphDialogTest, TakesASweepAndRefusesABadOne) {
     COUT_VW_GrphCtl& graph = AddGraph();
     CGraphDialog dialog(*doc, graph, true, nullptr);
     EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8("Propriet\u00e0 del grafico"));
-    const QString resistor =QString::fromStdString(lamp->Name());
+    const QString resistor = QString::fromStdString(lamp->Name());
     Pick(dialog.XComponentBox(), resistor);
     Pick(dialog.XQuantityBox(), "Resistenza");
     dialog.FromEdit()->setText("10");

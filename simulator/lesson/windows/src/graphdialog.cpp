@@ -30,8 +30,11 @@ struct QuantityChoice {
 
 constexpr QuantityChoice kSwept[] = {
     {"Resistenza", 5510}, {"Dati", 5500}, {"Tensione", 5502}, {"Corrente", 5501}};
-constexpr QuantityChoice kCurves[] = {{"Corrente", 5501}, {"Tensione", 5502}, {"Potenza", 5503},
-                                      {"Dati", 5500},     {"Capacit\u00e0 residua", 5520}};
+constexpr QuantityChoice kCurves[] = {{"Corrente", 5501},
+                                      {"Tensione", 5502},
+                                      {"Potenza", 5503},
+                                      {"Dati", 5500},
+                                      {"Capacit\u00e0 residua", 5520}};
 
 QString Number(double v) {
     return std::isfinite(v) ? QString::number(v, 'g', 10) : QString();
@@ -61,8 +64,7 @@ void Select(QComboBox* box, const QVariant& data) {
 
 } // namespace
 
-CGraphDialog::CGraphDialog(CVL32EDoc& doc, COUT_VW_GrphCtl& graph, bool changeable,
-                           QWidget* parent)
+CGraphDialog::CGraphDialog(CVL32EDoc& doc, COUT_VW_GrphCtl& graph, bool changeable, QWidget* parent)
     : QDialog(parent), doc_(doc), graph_(graph) {
     setWindowTitle(QStringLiteral("Propriet\u00e0 del grafico"));
     auto* layout = new QVBoxLayout(this);
@@ -71,7 +73,8 @@ CGraphDialog::CGraphDialog(CVL32EDoc& doc, COUT_VW_GrphCtl& graph, bool changeab
     form->addRow(QStringLiteral("Titolo:"), title_);
     circuit_ = new QComboBox(this);
     for (int i = 0; i < doc.controls.GetCount(); ++i) {
-        if (const auto* c = dynamic_cast<const COUT_VW_CrcCtl*>(doc.controls.At(i)); c && c->network) {
+        if (const auto* c = dynamic_cast<const COUT_VW_CrcCtl*>(doc.controls.At(i));
+            c && c->network) {
             circuit_->addItem(voltaria::platform::DecodeCp1252(c->Name()), c->globalId);
         }
     }

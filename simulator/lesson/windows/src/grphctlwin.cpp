@@ -102,17 +102,19 @@ void COutGrphCtlWin::Draw(QPainter& dc) {
         dc.setFont(font);
         dc.setPen(QColor(0x60, 0x60, 0x60));
         dc.drawText(all.adjusted(4, 14, -4, -4), Qt::AlignCenter | Qt::TextWordWrap,
-                    g.hasSettings ? QStringLiteral("Grafico non valido: ") +
-                                        QString::fromStdString(problem)
-                                  : QStringLiteral("Grafico non impostato\n(doppio clic per le "
-                                                   "proprietà)"));
+                    g.hasSettings
+                        ? QStringLiteral("Grafico non valido: ") + QString::fromStdString(problem)
+                        : QStringLiteral("Grafico non impostato\n(doppio clic per le "
+                                         "proprietà)"));
         return;
     }
 
     // Grid and ticks.
     dc.setFont(font);
-    const double xStep = voltaria::lesson::NiceStep(m.xMax - m.xMin, std::max(2, plot.width() / 45));
-    const double yStep = voltaria::lesson::NiceStep(m.yMax - m.yMin, std::max(2, plot.height() / 22));
+    const double xStep =
+        voltaria::lesson::NiceStep(m.xMax - m.xMin, std::max(2, plot.width() / 45));
+    const double yStep =
+        voltaria::lesson::NiceStep(m.yMax - m.yMin, std::max(2, plot.height() / 22));
     const auto xTicks = voltaria::lesson::Ticks(m.xMin, m.xMax, xStep);
     const auto yTicks = voltaria::lesson::Ticks(m.yMin, m.yMax, yStep);
     const QColor grid(0xE0, 0xE0, 0xE0);
@@ -203,8 +205,8 @@ bool COutGrphCtlWin::SettingsChangeable() const {
     if (Document().restrictions.IsRestricted(kCmdProperties)) {
         return false;
     }
-    const auto* circuit =
-        dynamic_cast<const COUT_VW_CrcCtl*>(Document().controls.FindById(Graph().x.fields.circuitId));
+    const auto* circuit = dynamic_cast<const COUT_VW_CrcCtl*>(
+        Document().controls.FindById(Graph().x.fields.circuitId));
     if (circuit) {
         if (circuit->locked == 1) {
             return false;
@@ -253,8 +255,8 @@ QString COutGrphCtlWin::SavePng(const QString& file) const {
     }
     std::string error;
     if (!voltaria::platform::WriteFileAtomically(
-            file.toStdString(), std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())),
-            &error)) {
+            file.toStdString(),
+            std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), &error)) {
         return QString::fromStdString(error);
     }
     return {};
