@@ -197,6 +197,9 @@ CCmplx CVoltage_DC::GetCompValue(unsigned valueId, CCompCellCore* cell, _strAnlZ
         return CCmplx(emf, 0.0);
     case kValSourceDual:
         return CCmplx(emf / b->resistance, 0.0);
+    case kCxtResidualCharge:
+        // What the viewer shows, for a graph of the battery running down.
+        return CCmplx(b->charge, 0.0);
     default:
         return CCmplx();
     }

@@ -163,6 +163,7 @@ TEST_F(Runs, SweepCountsItsPoints) {
         {2.0, 2.0, 1.0, 0},
     };
     SweepCircuit();
+    const double own = BlockOf<voltmdls::ResistorData>(Cell("R")).resistance;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.step);
         // x grows by repeated addition, as the sweep adds.
@@ -181,10 +182,8 @@ TEST_F(Runs, SweepCountsItsPoints) {
                 EXPECT_EQ(p.y, 0);
             }
         }
-        if (!xs.empty()) {
-            // The swept resistor keeps the last value set, in its own units.
-            EXPECT_DOUBLE_EQ(BlockOf<voltmdls::ResistorData>(Cell("R")).resistance, xs.back());
-        }
+        // The swept resistor gets its own value back, in its own units.
+        EXPECT_DOUBLE_EQ(BlockOf<voltmdls::ResistorData>(Cell("R")).resistance, own);
         EXPECT_EQ(Cell("R").normDepth, 0);
     }
     EXPECT_TRUE(sink.Messages().empty());
@@ -194,6 +193,7 @@ TEST_F(Runs, SweepRangeIsInTheComponentsDisplayUnits) {
     SweepCircuit();
     Ohms(Cell("R0"), 1000.0);
     std::strcpy(BlockOf<voltmdls::ResistorData>(Cell("R")).unit, "K");
+    const double own = BlockOf<voltmdls::ResistorData>(Cell("R")).resistance;
     Graph(1.0, 3.0, 1.0);
     graph.y[0].fields.componentId = Cell("R0").CellId();
     graph.y[0].fields.quantityId = 702; // the current, in amperes
@@ -205,7 +205,7 @@ TEST_F(Runs, SweepRangeIsInTheComponentsDisplayUnits) {
         EXPECT_EQ(graph.y[0].points[k].x, 10 * (k + 1));
         EXPECT_EQ(graph.y[0].points[k].y, 1000 - static_cast<int>(std::trunc(current * 1.2345e5)));
     }
-    EXPECT_DOUBLE_EQ(BlockOf<voltmdls::ResistorData>(Cell("R")).resistance, 3.0);
+    EXPECT_DOUBLE_EQ(BlockOf<voltmdls::ResistorData>(Cell("R")).resistance, own);
     EXPECT_EQ(Cell("R").normDepth, 0);
 }
 

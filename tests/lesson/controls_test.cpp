@@ -52,7 +52,9 @@ TEST_F(Controls, PressingAButtonLeavesThePendingCommand) {
     ASSERT_TRUE(run.Press(app));
     const auto* runPending = dynamic_cast<CBtnCmdRunCircuits*>(app.pendingGoto.get());
     ASSERT_NE(runPending, nullptr);
-    EXPECT_EQ(runPending->circuits[0], -1);
+    EXPECT_NE(runPending, run.command.get());
+    EXPECT_EQ(runPending->circuits[0], 7);
+    EXPECT_EQ(runPending->circuits[1], -1);
     EXPECT_EQ(runPending->owner, &run);
 }
 
@@ -159,13 +161,15 @@ TEST_F(Controls, MapPointClampsXBeforeY) {
     graph.mapping.yMax = 5;
     graph.mapping.xScale = 50;
     graph.mapping.yScale = 20;
-    // (5, 7) maps as the point (4, 7): x clamped, y not.
+    // (5, 7) maps as the point (4, 7): x clamped, y not; the pixel is then
+    // held inside the plot.
     const auto p = graph.MapPoint(5, 7);
     EXPECT_EQ(p.x, 10 + 4 * 50);
-    EXPECT_EQ(p.y, 110 - 7 * 20);
+    EXPECT_EQ(p.y, 10);
+    EXPECT_EQ(graph.MapPoint(5, 3).y, 110 - 3 * 20);
     // With x inside its range, y is clamped to the Y maximum.
     EXPECT_EQ(graph.MapPoint(4, 7).y, 110 - 5 * 20);
-    EXPECT_EQ(graph.MapPoint(-1, -3).y, 110 + 3 * 20);
+    EXPECT_EQ(graph.MapPoint(-1, -3).y, 110);
 }
 
 // A battery, a resistor and wires between them, laid out for 640 pixels.

@@ -82,7 +82,9 @@ TEST_F(Document, FullLessonReadsBackAndWritesTheSameBytes) {
     EXPECT_EQ(graph->x.fields.circuitId, circuit->globalId);
     EXPECT_EQ(graph->x.fields.quantityId, kQuantityTime);
     EXPECT_EQ(static_cast<uint32_t>(graph->x.fields.defaults.colour), 0u);
-    EXPECT_EQ(copy.GraphsSweptBy(circuit->globalId).size(), 1u);
+    // A graph over time is not swept: its curves grow with the ticks.
+    EXPECT_TRUE(graph->IsTimeCurve());
+    EXPECT_EQ(copy.GraphsSweptBy(circuit->globalId).size(), 0u);
     EXPECT_EQ(copy.controls.RelatedControls(*circuit).size(), 2u);
 
     EXPECT_EQ(copy.restrictions.restrictedCommands,

@@ -21,9 +21,10 @@
 
 namespace {
 
-const std::vector<std::string> kExamples = {
-    "indice",   "ohm",  "serie_parallelo", "kirchhoff", "lampada",
-    "fusibile", "pila", "diodo",           "reostato",  "interruttori"};
+const std::vector<std::string> kExamples = {"indice",   "ohm",      "serie_parallelo",
+                                            "kirchhoff", "lampada", "fusibile",
+                                            "pila",     "diodo",    "reostato",
+                                            "interruttori", "grafici"};
 
 std::filesystem::path Built(const std::string& name) {
     return std::filesystem::path(LESSON_BUILD_DIR) / (name + ".odc");

@@ -2,6 +2,7 @@
 // the windows show while they run.
 #include "pagefixture.h"
 
+#include "voltaria/lessonwnd/btnctlwin.h"
 #include "voltaria/lessonwnd/runbutton.h"
 #include "voltaria/lessonwnd/stopwatchwnd.h"
 #include "voltaria/lessonwnd/tblctlwin.h"
@@ -364,6 +365,38 @@ TEST_F(RunningTest, ArrowsShowOnlyWithTheirDisplayFlag) {
     EXPECT_GT(changed, 4 * 8);
     EXPECT_LT(changed, 4 * 400);
     (void)p;
+}
+
+} // namespace
+} // namespace pagetest
+
+namespace pagetest {
+namespace {
+
+// A run-circuits button starts the circuits it names and no other, and a
+// second press stops them.
+TEST_F(RunningTest, ARunCircuitsButtonStartsAndStopsOnlyItsCircuits) {
+    COUT_VW_CrcCtl* c1 = AddSeriesCircuit("C1", VRect{10, 10, 330, 180});
+    AddSeriesCircuit("C2", VRect{10, 190, 330, 360});
+    COUT_VW_CrcCtl* c3 = AddSeriesCircuit("C3", VRect{340, 10, 630, 180});
+    auto button = std::make_unique<COUT_VW_BtnCtl>(doc.get());
+    button->SetName("Avvia");
+    button->rect = VRect{340, 200, 440, 230};
+    auto run = std::make_unique<CBtnCmdRunCircuits>(button.get());
+    run->circuits[0] = c1->globalId;
+    run->circuits[4] = c3->globalId;
+    button->command = std::move(run);
+    doc->controls.Add(std::move(button));
+    CPageWidget& page = Build();
+    auto* press = qobject_cast<COutBtnCtlWin*>(page.FindWindow("Avvia"));
+    ASSERT_NE(press, nullptr);
+    press->Press();
+    EXPECT_TRUE(CircuitWindow("C1")->IsRunning());
+    EXPECT_FALSE(CircuitWindow("C2")->IsRunning());
+    EXPECT_TRUE(CircuitWindow("C3")->IsRunning());
+    press->Press();
+    EXPECT_FALSE(CircuitWindow("C1")->IsRunning());
+    EXPECT_FALSE(CircuitWindow("C3")->IsRunning());
 }
 
 } // namespace

@@ -16,7 +16,7 @@ namespace {
 
 class WindowsTest : public PageTest {};
 
-TEST_F(WindowsTest, OneWindowPerTextCircuitTableAndButtonInPageOrder) {
+TEST_F(WindowsTest, OneWindowPerControlInPageOrder) {
     AddText("Testo", "Ciao", VRect{10, 10, 100, 40});
     COUT_VW_CrcCtl* circuit = AddSeriesCircuit("C1", VRect{0, 0, 0, 0});
     COUT_VW_TblCtl* table = AddTable(circuit, VRect{0, 0, 0, 0});
@@ -37,14 +37,17 @@ TEST_F(WindowsTest, OneWindowPerTextCircuitTableAndButtonInPageOrder) {
         EXPECT_EQ(window->windowTitle().toStdString(), window->Profile().Name());
         EXPECT_TRUE(window->isVisibleTo(&p));
     }
-    EXPECT_EQ(kinds, (std::vector<int32_t>{kKindText, kKindCircuit, kKindTable, kKindButton}));
+    EXPECT_EQ(kinds, (std::vector<int32_t>{kKindText, kKindCircuit, kKindTable, kKindGraph,
+                                           kKindButton}));
     EXPECT_EQ(doc->studentCircuitWindows, 1);
     // Circuits and tables without a rectangle go to (10 i, 10 i) for their
     // place i on the page, 100 x 150 (a table then takes its table's size).
     EXPECT_EQ(p.FindWindow("C1")->geometry(), QRect(10, 10, 100, 150));
     EXPECT_EQ(p.FindWindow("Tabella")->pos(), QPoint(20, 20));
     EXPECT_EQ(table->rect.left, 20) << "a table's rectangle follows its window";
-    EXPECT_EQ(p.FindWindow("Grafico"), nullptr);
+    // A graph's window lies at its rectangle.
+    ASSERT_NE(p.FindWindow("Grafico"), nullptr);
+    EXPECT_EQ(p.FindWindow("Grafico")->geometry(), QRect(300, 300, 100, 100));
 }
 
 TEST_F(WindowsTest, ACircuitWindowLaysOutItsCaptionRunButtonAndStopwatch) {

@@ -271,12 +271,12 @@ TEST_F(JsonForm, SweepPrintsValuesBesideTheirPlotPoints) {
     for (size_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(lines[i + 1], expected[i]);
     }
-    // The lesson file keeps no graph settings: its graph sweeps nothing.
+    // The lesson file keeps the graph's settings: it sweeps the same.
     const auto odc = dir.Path() / "series.odc";
     ASSERT_EQ(RunTool({"build", Q(json), "-o", Q(odc)}).exitCode, 0);
-    const ToolResult fromFile = RunTool({"sweep", Q(odc), "G"});
-    EXPECT_EQ(fromFile.exitCode, 2);
-    EXPECT_NE(fromFile.err.find("has no sweep set up"), std::string::npos) << fromFile.err;
+    const ToolResult fromFile = RunTool({"sweep", Q(odc), "G", "--csv"});
+    EXPECT_EQ(fromFile.exitCode, 0) << fromFile.err;
+    EXPECT_EQ(fromFile.out, r.out);
 }
 
 } // namespace

@@ -28,14 +28,15 @@ protected:
     QString StartStopText() { return Frame().Action(kStartStopAll)->text(); }
 };
 
-TEST_F(Page, BuildsOneWindowPerControlButNoneForAGraph) {
+TEST_F(Page, BuildsOneWindowPerControl) {
     const auto lesson =
         Lesson("a.odc", {.circuits = {"C1", "C2"}, .gotoTarget = "B.ODC", .graph = true});
     ASSERT_TRUE(Start(Options(lesson)));
-    // The text, two circuits and the button; the graph has no window.
-    ASSERT_EQ(View().ControlWindows().size(), 4u);
+    // The text, two circuits, the button and the graph.
+    ASSERT_EQ(View().ControlWindows().size(), 5u);
     EXPECT_EQ(View().ControlWindows()[0]->Kind(), 2001);
     EXPECT_EQ(View().ControlWindows()[3]->Kind(), 2004);
+    EXPECT_EQ(View().ControlWindows()[4]->Kind(), 2005);
     EXPECT_EQ(View().ActiveControls().size(), 2u);
     EXPECT_EQ(Doc().studentCircuitWindows, 2);
     EXPECT_EQ(View().Page()->size(), QSize(Doc().PageWidth(), Doc().PageHeight()));

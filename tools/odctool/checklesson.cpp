@@ -202,8 +202,8 @@ void CheckContents(CVL32EDoc& doc, bool fromJson, Findings& findings) {
     }
 }
 
-// The place a control takes on the page: its window's, or for a graph,
-// which has no window, its rectangle.
+// The place a control takes on the page: its window's, or its rectangle
+// for a graph without a window.
 struct Placed {
     std::string name;
     QRect rect;
@@ -245,7 +245,8 @@ void CheckPage(const QByteArray& bytes, const std::filesystem::path& path, Scree
     }
     for (int i = 0; i < doc.controls.GetCount(); ++i) {
         const COUT_VW_Control* control = doc.controls.At(i);
-        if (control->kind == kKindGraph) {
+        // A graph without a window (an empty rectangle) still takes its place.
+        if (control->kind == kKindGraph && !page.WindowOf(*control)) {
             const VRect& r = control->rect;
             placed.push_back({NameOf(*control),
                               QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1))});

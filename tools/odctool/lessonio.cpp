@@ -43,6 +43,10 @@ bool ReadLessonFile(CVL32EDoc& doc, const std::string& path) {
     voltaria::platform::ScopedMessageSink scope(recorder);
     const ReadStatus status = doc.ReadFile(path);
     if (status == ReadStatus::Ok) {
+        // What the lesson lost without being refused (graph settings).
+        for (const std::string& note : doc.readNotes) {
+            std::fprintf(stderr, "odctool: %s: %s\n", path.c_str(), note.c_str());
+        }
         return true;
     }
     std::string reason = doc.LastReadError();

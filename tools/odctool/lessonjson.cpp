@@ -10,6 +10,7 @@
 #include "voltaria/circuit/elnnetwork.h"
 #include "voltaria/lesson/btnctl.h"
 #include "voltaria/lesson/crcctl.h"
+#include "voltaria/lesson/graphsettings.h"
 #include "voltaria/lesson/grphctl.h"
 #include "voltaria/lesson/lessonlimits.h"
 #include "voltaria/lesson/tblctl.h"
@@ -365,7 +366,8 @@ struct QuantityName {
 constexpr QuantityName kQuantities[] = {
     {"data", 5500},       {"current", 5501},   {"voltage", 5502},
     {"power", 5503},      {"time", 5504},      {"resistance", 5510},
-    {"impedance", 700},
+    {"capacity", 5519},   {"charge", 5520},    {"source voltage", 5513},
+    {"source current", 5511},
 };
 
 int32_t QuantityOf(const Json& value, const std::string& path) {
@@ -377,10 +379,23 @@ int32_t QuantityOf(const Json& value, const std::string& path) {
             }
         }
         Fail(path, "unknown quantity \"" + value.get<std::string>() +
-                       "\" (known: data, current, voltage, power, time, resistance, impedance, or "
-                       "a context id)");
+                       "\" (known: data, current, voltage, power, time, resistance, capacity, "
+                       "charge, source voltage, source current, or a context id)");
     }
-    return Int32(value, path);
+    const int32_t id = Int32(value, path);
+    if (!voltaria::lesson::KnownQuantity(id)) {
+        Fail(path, "the model library knows no quantity " + std::to_string(id));
+    }
+    return id;
+}
+
+Json QuantityJson(int32_t id) {
+    for (const QuantityName& q : kQuantities) {
+        if (q.id == id) {
+            return q.name;
+        }
+    }
+    return id;
 }
 
 // ---- Values with units ----
@@ -1286,6 +1301,49 @@ void ColumnOf(const Json& j, const std::string& path, int32_t& shown, std::strin
     }
 }
 
+// A graph's settings, every field written (the exact form).
+Json VariableJson(const voltaria::circuit::GraphVariable& v, const CVL32EDoc& doc, bool time) {
+    Json j;
+    const auto* circuit = dynamic_cast<const COUT_VW_CrcCtl*>(doc.controls.FindById(v.fields.circuitId));
+    j["circuit"] = circuit ? Json(Utf8Of(circuit->Name())) : Json(nullptr);
+    if (!time) {
+        const CCompCell* cell =
+            circuit && circuit->network ? circuit->network->circuit.FindById(v.fields.componentId) : nullptr;
+        j["component"] = cell ? Json(Utf8Of(cell->Name())) : Json(nullptr);
+    }
+    j["quantity"] = QuantityJson(v.fields.quantityId);
+    j["colour"] = ColourJson(static_cast<int32_t>(v.fields.defaults.colour));
+    return j;
+}
+
+void GraphJson(const COUT_VW_GrphCtl& graph, const CVL32EDoc& doc, Json& j) {
+    j["title"] = Utf8Of(graph.title);
+    if (graph.xVariableSet == 1) {
+        Json x = VariableJson(graph.x, doc, graph.IsTimeCurve());
+        x["from"] = graph.x.fields.defaults.start;
+        x["to"] = graph.x.fields.defaults.end;
+        x["step"] = graph.x.fields.defaults.step;
+        j["x"] = x;
+    }
+    Json y = Json::array();
+    size_t used = 0;
+    for (int c = 0; c < 3; ++c) {
+        if (graph.y[c].fields.circuitId != -1) {
+            used = static_cast<size_t>(c) + 1;
+        }
+    }
+    for (size_t c = 0; c < used; ++c) {
+        y.push_back(graph.y[c].fields.circuitId == -1 ? Json(nullptr)
+                                                      : VariableJson(graph.y[c], doc, false));
+    }
+    j["y"] = y;
+    const auto& m = graph.mapping;
+    j["plot"] = {{"rect", RectJson(m.plot)},
+                 {"x", graph.xAuto ? Json("auto") : Json::array({m.xMin, m.xMax})},
+                 {"y", graph.yAuto ? Json("auto") : Json::array({m.yMin, m.yMax})}};
+    (void)doc;
+}
+
 Json ControlJson(const COUT_VW_Control& control, const CVL32EDoc& doc, const Json* rawCells) {
     Json j;
     j["kind"] = KindName(control.kind);
@@ -1370,6 +1428,9 @@ Json ControlJson(const COUT_VW_Control& control, const CVL32EDoc& doc, const Jso
         } else if (const auto* go = dynamic_cast<const CBtnCmdGotoFile*>(button->command.get())) {
             j["goto"] = Utf8Of(go->Target());
         }
+    } else if (const auto* graph = dynamic_cast<const COUT_VW_GrphCtl*>(&control);
+               graph && graph->hasSettings) {
+        GraphJson(*graph, doc, j);
     }
     return j;
 }
@@ -1629,65 +1690,91 @@ void ResolveButton(const PendingButton& p, const CVL32EDoc& doc) {
     p.button->command = std::move(run);
 }
 
-void GraphVariableOf(voltaria::circuit::GraphVariable& variable, const Json& j,
-                     const std::string& path, const CVL32EDoc& doc, bool isX) {
+void GraphVariableOf(COUT_VW_GrphCtl& graph, voltaria::circuit::GraphVariable& variable,
+                     const Json& j, const std::string& path, const CVL32EDoc& doc, int slot) {
+    const bool isX = slot < 0;
     if (isX) {
-        KnownFields(j, path, {"circuit", "component", "quantity", "from", "to", "step"});
+        KnownFields(j, path, {"circuit", "component", "quantity", "from", "to", "step", "colour"});
     } else {
-        KnownFields(j, path, {"circuit", "component", "quantity"});
+        KnownFields(j, path, {"circuit", "component", "quantity", "colour"});
     }
     const Json* circuitField = FieldOf(j, "circuit");
     const Json* componentField = FieldOf(j, "component");
     const Json* quantityField = FieldOf(j, "quantity");
-    if (!circuitField || !componentField || !quantityField) {
+    if (!circuitField || !quantityField) {
         Fail(path, "a graph variable needs \"circuit\", \"component\" and \"quantity\"");
     }
     const COUT_VW_CrcCtl* circuit = CircuitNamed(doc, *circuitField, Key(path, "circuit"));
-    const CCompCell* cell = CellNamed(*circuit, *componentField, Key(path, "component"));
     const int32_t quantity = QuantityOf(*quantityField, Key(path, "quantity"));
-    GrphVarObject::Fill(variable, -1, circuit->globalId, cell->CellId(), quantity, {}, {});
+    // X over time names no component: the circuit's own time.
+    const bool time = isX && quantity == kQuantityTime && (!componentField || componentField->is_null());
+    if (!time && !componentField) {
+        Fail(path, "a graph variable needs \"circuit\", \"component\" and \"quantity\"");
+    }
+    const int32_t cellId =
+        time ? kDefaultVariableMark : CellNamed(*circuit, *componentField, Key(path, "component"))->CellId();
+    GrphVarObject::Fill(variable, time ? kDefaultVariableMark : -1, circuit->globalId, cellId,
+                        quantity, {}, {});
+    variable.fields.defaults.colour = isX ? 0u : voltaria::lesson::kCurveColours[slot];
+    if (const Json* v = FieldOf(j, "colour")) {
+        variable.fields.defaults.colour = static_cast<uint32_t>(ColourOf(*v, Key(path, "colour")));
+    }
     if (isX) {
         for (const char* name : {"from", "to", "step"}) {
-            if (!FieldOf(j, name)) {
+            if (!time && !FieldOf(j, name)) {
                 Fail(path, std::string("the X variable needs \"") + name + "\"");
             }
         }
-        variable.fields.defaults.start = Number(j["from"], Key(path, "from"));
-        variable.fields.defaults.end = Number(j["to"], Key(path, "to"));
-        variable.fields.defaults.step = Number(j["step"], Key(path, "step"));
+        if (FieldOf(j, "from")) {
+            variable.fields.defaults.start = Number(j["from"], Key(path, "from"));
+        }
+        if (FieldOf(j, "to")) {
+            variable.fields.defaults.end = Number(j["to"], Key(path, "to"));
+        }
+        if (FieldOf(j, "step")) {
+            variable.fields.defaults.step = Number(j["step"], Key(path, "step"));
+        }
     }
+    (void)graph;
 }
 
 void ResolveGraph(const PendingGraph& p, const CVL32EDoc& doc) {
     const Json& j = *p.json;
     COUT_VW_GrphCtl& graph = *p.graph;
+    const bool any = FieldOf(j, "title") || FieldOf(j, "x") || FieldOf(j, "y") || FieldOf(j, "plot");
+    if (!any) {
+        return; // the default set-up of a graph read from a file
+    }
+    // Set up here: nothing of the default set-up remains.
+    graph.InitSettings();
+    graph.hasSettings = true;
     if (const Json* v = FieldOf(j, "title")) {
         graph.title = FreeText(*v, Key(p.path, "title"));
     }
     if (const Json* v = FieldOf(j, "x")) {
-        GraphVariableOf(graph.x, *v, Key(p.path, "x"), doc, true);
-        graph.x.fields.defaults.colour = 0;
+        GraphVariableOf(graph, graph.x, *v, Key(p.path, "x"), doc, -1);
         graph.xVariableSet = 1;
     }
     if (const Json* v = FieldOf(j, "y")) {
         const std::string at = Key(p.path, "y");
         if (!v->is_array() || v->size() > 3) {
-            Fail(at, "y is a list of at most three graph variables");
+            Fail(at, "y is a list of at most three graph variables (null for an empty one)");
         }
         for (size_t i = 0; i < v->size(); ++i) {
-            GraphVariableOf(graph.y[i], (*v)[i], Item(at, i), doc, false);
+            if (!(*v)[i].is_null()) {
+                GraphVariableOf(graph, graph.y[i], (*v)[i], Item(at, i), doc, static_cast<int>(i));
+            }
         }
     }
-    if (!FieldOf(j, "x") && !FieldOf(j, "plot")) {
-        return; // the default set-up of a graph read from a file
-    }
-    // Where the points go: the plot rectangle and the ranges it shows.
+    // Where the points go: the plot rectangle and the ranges it shows. By
+    // default the X range is the sweep's (automatic over time) and the Y
+    // range follows the values.
     auto& m = graph.mapping;
-    m.plot = graph.rect;
+    m.plot = COUT_VW_GrphCtl::DefaultPlotArea(graph.rect);
     m.xMin = graph.x.fields.defaults.start;
     m.xMax = graph.x.fields.defaults.end;
-    m.yMin = 0.0;
-    m.yMax = 1.0;
+    graph.xAuto = graph.IsTimeCurve() || graph.xVariableSet != 1;
+    graph.yAuto = true;
     if (const Json* v = FieldOf(j, "plot")) {
         const std::string at = Key(p.path, "plot");
         KnownFields(*v, at, {"rect", "x", "y"});
@@ -1695,23 +1782,37 @@ void ResolveGraph(const PendingGraph& p, const CVL32EDoc& doc) {
             m.plot = RectOf(*r, Key(at, "rect"));
         }
         for (const char* axis : {"x", "y"}) {
+            const bool isX = axis[0] == 'x';
             if (const Json* r = FieldOf(*v, axis)) {
                 const std::string ap = Key(at, axis);
+                if (r->is_string() && r->get<std::string>() == "auto") {
+                    (isX ? graph.xAuto : graph.yAuto) = true;
+                    continue;
+                }
                 if (!r->is_array() || r->size() != 2) {
-                    Fail(ap, "a range is [minimum, maximum]");
+                    Fail(ap, "a range is [minimum, maximum] or \"auto\"");
                 }
                 const double low = Number((*r)[0], Item(ap, 0));
                 const double high = Number((*r)[1], Item(ap, 1));
-                if (!(low < high)) {
+                if (!(low < high) || !std::isfinite(high - low)) {
                     Fail(ap, "the minimum must lie below the maximum");
                 }
-                (axis[0] == 'x' ? m.xMin : m.yMin) = low;
-                (axis[0] == 'x' ? m.xMax : m.yMax) = high;
+                (isX ? graph.xAuto : graph.yAuto) = false;
+                (isX ? m.xMin : m.yMin) = low;
+                (isX ? m.xMax : m.yMax) = high;
             }
         }
     }
-    m.xScale = m.xMax > m.xMin ? (m.plot.right - m.plot.left) / (m.xMax - m.xMin) : 0.0;
-    m.yScale = m.yMax > m.yMin ? (m.plot.bottom - m.plot.top) / (m.yMax - m.yMin) : 0.0;
+    if (graph.xAuto) {
+        m.xMin = m.xMax = 0.0;
+    }
+    if (graph.yAuto) {
+        m.yMin = m.yMax = 0.0;
+    }
+    if (const std::string problem = voltaria::lesson::GraphSettingsProblem(graph); !problem.empty()) {
+        Fail(p.path, "graph settings: " + problem);
+    }
+    graph.Remap();
 }
 
 } // namespace

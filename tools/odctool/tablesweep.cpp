@@ -4,6 +4,7 @@
 #include "lessonio.h"
 
 #include "voltaria/lesson/crcctl.h"
+#include "voltaria/lesson/graphexport.h"
 #include "voltaria/lesson/grphctl.h"
 #include "voltaria/lesson/tblctl.h"
 #include "voltaria/lesson/tblfill.h"
@@ -113,12 +114,6 @@ std::string Csv(const std::string& text) {
         out += c == '"' ? std::string("\"\"") : std::string(1, c);
     }
     return out + "\"";
-}
-
-std::string Number(double v) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.12g", v);
-    return buffer;
 }
 
 // A number of a table column in CSV: nine digits, and what the solver
@@ -247,47 +242,6 @@ int Table(const std::vector<std::string>& args, const GlobalOptions& global) {
     return solved ? 0 : 1;
 }
 
-// "A1 Corrente (A)" for a curve: its component, the library's name of the
-// quantity and the unit of the values printed.
-std::string Heading(const voltaria::circuit::GraphVariable& v, const CVL32EDoc& doc,
-                    const std::string& unit) {
-    const auto* circuit = dynamic_cast<const COUT_VW_CrcCtl*>(doc.controls.FindById(v.fields.circuitId));
-    std::string component;
-    if (circuit) {
-        if (const CCompCell* cell = circuit->network->circuit.FindById(v.fields.componentId)) {
-            component = Utf8(cell->Name()) + " ";
-        }
-    }
-    const std::string name(v.fields.name, strnlen(v.fields.name, sizeof v.fields.name));
-    return component + Utf8(name) + (unit.empty() ? "" : " (" + unit + ")");
-}
-
-const char* BaseUnit(int32_t quantity) {
-    switch (quantity) {
-    case 5501:
-    case 5511:
-        return "A";
-    case 5502:
-    case 5505:
-    case 5508:
-    case 5513:
-        return "V";
-    case 5503:
-    case 5509:
-        return "W";
-    case 5504:
-        return "sec";
-    case 5506:
-    case 5510:
-    case 5512:
-    case 5514:
-    case 700:
-        return "Ohm";
-    default:
-        return "";
-    }
-}
-
 int Sweep(const std::vector<std::string>& args, const GlobalOptions& global) {
     if (WantsHelp(args)) {
         PrintHelp(kSweepUsage);
@@ -309,10 +263,10 @@ int Sweep(const std::vector<std::string>& args, const GlobalOptions& global) {
     }
     auto* circuit =
         dynamic_cast<COUT_VW_CrcCtl*>(doc.controls.FindById(graph->x.fields.circuitId));
-    if (graph->xVariableSet != 1 || !circuit) {
+    if (graph->xVariableSet != 1 || !circuit || graph->IsTimeCurve()) {
         std::fprintf(stderr,
-                     "odctool: %s: graph \"%s\" has no sweep set up (lesson files keep no graph "
-                     "settings; sweep the JSON lesson that sets its \"x\")\n",
+                     "odctool: %s: graph \"%s\" has no sweep set up (its X variable is not set, "
+                     "or it is a curve over time, which grows while its circuit runs)\n",
                      options.path.c_str(), options.control.c_str());
         return 2;
     }
@@ -327,28 +281,9 @@ int Sweep(const std::vector<std::string>& args, const GlobalOptions& global) {
         }
         return 1;
     }
-    std::vector<int> used;
-    for (int c = 0; c < 3; ++c) {
-        if (graph->y[c].fields.circuitId != -1) {
-            used.push_back(c);
-        }
-    }
-    const std::string sep = options.csv ? "," : "\t";
-    std::string line = Csv(Heading(graph->x, doc, BaseUnit(graph->x.fields.quantityId)));
-    for (int c : used) {
-        const std::string y = "Y" + std::to_string(c + 1);
-        line += sep + Csv(Heading(graph->y[c], doc, BaseUnit(graph->y[c].fields.quantityId))) + sep +
-                y + " plot x" + sep + y + " plot y";
-    }
-    std::printf("%s\n", line.c_str());
-    for (const auto& point : values.points) {
-        line = Number(point.x);
-        for (int c : used) {
-            line += sep + (point.y[c] ? Number(*point.y[c]) : std::string()) + sep +
-                    std::to_string(point.plot[c].x) + sep + std::to_string(point.plot[c].y);
-        }
-        std::printf("%s\n", line.c_str());
-    }
+    // The points as the graph window plots them (automatic ranges fitted).
+    graph->Remap();
+    std::fputs(voltaria::lesson::GraphCsv(*graph, options.csv ? ',' : '\t').c_str(), stdout);
     return 0;
 }
 

@@ -4,9 +4,11 @@
 #include "voltaria/circuit/circuitstrings.h"
 #include "voltaria/circuit/resvwmsg.h"
 #include "voltaria/platform/messages.h"
+#include "voltmdls/ids.h"
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 using namespace voltaria::circuit;
 
@@ -110,6 +112,9 @@ void CElnNetwork::RunGraphs(GraphProvider* graphs, int32_t circuitId) {
 namespace voltaria::circuit {
 
 double ThroughCell(CCompCell& cell, unsigned parameter, double value, _strAnlZ* anlz) {
+    // A source takes its value by its context id (5511 current, 5513
+    // voltage) and tells it back only as its raw source value.
+    const unsigned readBack = parameter == 5511 || parameter == 5513 ? voltmdls::kValSourceRaw : parameter;
     const int depth = cell.normDepth;
     for (int k = 0; k < depth; ++k) {
         cell.MExUnNormalData();
@@ -118,7 +123,7 @@ double ThroughCell(CCompCell& cell, unsigned parameter, double value, _strAnlZ* 
     for (int k = 0; k < depth; ++k) {
         cell.MExNormalData();
     }
-    return cell.MExGetCompValue(parameter, anlz).re;
+    return cell.MExGetCompValue(readBack, anlz).re;
 }
 
 double MeasuredValue(CCompCell& cell, unsigned quantity, _strAnlZ* anlz) {
@@ -134,6 +139,18 @@ double MeasuredValue(CCompCell& cell, unsigned quantity, _strAnlZ* anlz) {
     }
 }
 
+std::vector<unsigned char> DataOf(const CCompCell& cell) {
+    const unsigned char* bytes = cell.data;
+    return bytes ? std::vector<unsigned char>(bytes, bytes + cell.DataSize())
+                 : std::vector<unsigned char>();
+}
+
+void RestoreData(CCompCell& cell, const std::vector<unsigned char>& bytes) {
+    if (cell.data && bytes.size() == cell.DataSize() && !bytes.empty()) {
+        std::memcpy(cell.data, bytes.data(), bytes.size());
+    }
+}
+
 } // namespace voltaria::circuit
 
 namespace {
@@ -142,6 +159,7 @@ void ClearPoints(GraphSweep& graph) {
     for (GraphVariable& y : graph.y) {
         y.points.clear();
     }
+    graph.samples.clear();
 }
 
 } // namespace
@@ -178,6 +196,7 @@ void CElnNetwork::RunGraphLoop(GraphSweep& graph) {
     for (GraphVariable& y : graph.y) {
         y.points.assign(static_cast<size_t>(count), GraphPoint{});
     }
+    graph.samples.clear();
 
     CCompCell* xCell = circuit.FindById(graph.x.fields.componentId);
     if (!xCell) {
@@ -197,11 +216,15 @@ void CElnNetwork::RunGraphLoop(GraphSweep& graph) {
         }
     }
 
+    // The swept component gets back the value it had: a sweep must not
+    // change what the student set (nor what a save would keep).
+    const std::vector<unsigned char> kept = DataOf(*xCell);
     const auto parameter = static_cast<unsigned>(graph.x.fields.quantityId);
     const double baseStart = ThroughCell(*xCell, parameter, start, &anlz);
     const double baseEnd = ThroughCell(*xCell, parameter, end, &anlz);
     const double baseStep = ThroughCell(*xCell, parameter, step, &anlz);
     if (!(baseStart < baseEnd)) {
+        RestoreData(*xCell, kept);
         ClearPoints(graph);
         return;
     }
@@ -213,13 +236,21 @@ void CElnNetwork::RunGraphLoop(GraphSweep& graph) {
     for (int k = 0; k < count; ++k, x += baseStep, shown += step) {
         xCell->MExSetCompValue(parameter, CCmplx(x, 0.0), &anlz);
         RunAnalysis();
+        GraphSample sample;
+        sample.x = shown;
         for (int c = 0; c < 3; ++c) {
+            sample.y[c] = std::nan("");
             if (!yCells[c]) {
                 continue;
             }
             const auto quantity = static_cast<unsigned>(graph.y[c].fields.quantityId);
             const double y = MeasuredValue(*yCells[c], quantity, &anlz);
+            sample.y[c] = y;
             graph.y[c].points[static_cast<size_t>(k)] = graph.mapping.Map(shown, y);
         }
+        graph.samples.push_back(sample);
     }
+    // The circuit then shows the readings of its own values.
+    RestoreData(*xCell, kept);
+    RunAnalysis();
 }

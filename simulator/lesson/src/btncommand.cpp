@@ -114,7 +114,9 @@ qint64 CBtnCmdRunCircuits::ReadBlock(const Input& in, qint64 offset) {
 }
 
 bool CBtnCmdRunCircuits::Execute(CLessonApp& app) const {
-    app.pendingGoto = std::make_unique<CBtnCmdRunCircuits>(owner);
+    // A copy with its circuits, as go to file keeps its target: an empty
+    // command would leave nothing to say which circuits the button runs.
+    app.pendingGoto = Clone(owner);
     return true;
 }
 

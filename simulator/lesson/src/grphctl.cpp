@@ -1,11 +1,13 @@
 #include "voltaria/lesson/grphctl.h"
 
 #include "voltaria/lesson/crcctl.h"
+#include "voltaria/lesson/graphscale.h"
 #include "voltaria/lesson/vl32edoc.h"
 #include "voltmdls/mex.h"
 
 #include <QIODevice>
 
+#include <cmath>
 #include <cstring>
 
 VOLT_IMPLEMENT_DYNAMIC(GrphVarObject, CObject)
@@ -108,4 +110,93 @@ bool COUT_VW_GrphCtl::RelatesTo(int32_t circuitId) const {
 
 bool COUT_VW_GrphCtl::SweptBy(int32_t circuitId) const {
     return xVariableSet == 1 && x.fields.circuitId == circuitId;
+}
+
+void COUT_VW_GrphCtl::InitSettings() {
+    InitVariables();
+    samples.clear();
+    xAuto = false;
+    yAuto = false;
+}
+
+bool COUT_VW_GrphCtl::IsTimeCurve() const {
+    return x.fields.componentId == kDefaultVariableMark && x.fields.quantityId == kQuantityTime;
+}
+
+void COUT_VW_GrphCtl::Unset() {
+    const COUT_VW_Control* circuit = doc ? doc->controls.FindByName("Circuit1") : nullptr;
+    InitVariables();
+    hasSettings = false;
+    xAuto = false;
+    yAuto = false;
+    samples.clear();
+    if (circuit && circuit->kind == kKindCircuit) {
+        const GrphVarObject time(kDefaultVariableMark, circuit->globalId, kDefaultVariableMark,
+                                 kQuantityTime);
+        GrphVarObject::CopyVariable(time, x);
+        x.fields.defaults.colour = 0;
+        xVariableSet = 1;
+    }
+}
+
+VRect COUT_VW_GrphCtl::DefaultPlotArea(const VRect& r) {
+    // Room for the title above, the values and unit of Y on the left and
+    // those of X below; small graphs keep at least a few pixels of plot.
+    const int width = r.right - r.left;
+    const int height = r.bottom - r.top;
+    const int left = std::min(48, width / 3);
+    const int top = std::min(20, height / 4);
+    const int bottom = std::min(30, height / 3);
+    const int right = std::min(12, width / 10);
+    return VRect{r.left + left, r.top + top, r.right - right, r.bottom - bottom};
+}
+
+void COUT_VW_GrphCtl::Remap() {
+    auto& m = mapping;
+    if (xAuto) {
+        std::vector<double> xs;
+        for (const auto& s : samples) {
+            xs.push_back(s.x);
+        }
+        if (IsTimeCurve()) {
+            xs.push_back(0.0);
+        }
+        std::tie(m.xMin, m.xMax) = voltaria::lesson::FitRange(xs);
+    }
+    if (yAuto) {
+        std::vector<double> ys;
+        for (const auto& s : samples) {
+            for (int c = 0; c < 3; ++c) {
+                if (y[c].fields.circuitId != -1) {
+                    ys.push_back(s.y[c]);
+                }
+            }
+        }
+        std::tie(m.yMin, m.yMax) = voltaria::lesson::FitRange(ys);
+    }
+    m.UpdateScales();
+    for (int c = 0; c < 3; ++c) {
+        if (y[c].fields.circuitId == -1) {
+            continue;
+        }
+        y[c].points.assign(samples.size(), voltaria::circuit::GraphPoint{});
+        for (size_t k = 0; k < samples.size(); ++k) {
+            y[c].points[k] = m.Map(samples[k].x, samples[k].y[c]);
+        }
+    }
+}
+
+void COUT_VW_GrphCtl::Rescale(int newWidth, int newHeight) {
+    if (doc) {
+        const int from = doc->design.width;
+        using voltaria::lesson::ScaleCoordinate;
+        VRect& p = mapping.plot;
+        p = VRect{ScaleCoordinate(p.left, from, newWidth), ScaleCoordinate(p.top, from, newWidth),
+                  ScaleCoordinate(p.right, from, newWidth),
+                  ScaleCoordinate(p.bottom, from, newWidth)};
+    }
+    COUT_VW_Control::Rescale(newWidth, newHeight);
+    if (hasSettings) {
+        Remap();
+    }
 }

@@ -301,9 +301,11 @@ SweepValues SweepGraph(CElnNetwork& network, voltaria::circuit::GraphSweep& grap
     for (auto& y : graph.y) {
         y.points.assign(static_cast<size_t>(points), voltaria::circuit::GraphPoint{});
     }
+    graph.samples.clear();
 
     network.anlz.sweeping = 1;
     ForEachCell(network, &CCompCell::MExNormalData);
+    const std::vector<unsigned char> kept = voltaria::circuit::DataOf(*xCell);
     const auto parameter = static_cast<unsigned>(graph.x.fields.quantityId);
     const double baseStart =
         voltaria::circuit::ThroughCell(*xCell, parameter, start, &network.anlz);
@@ -319,7 +321,10 @@ SweepValues SweepGraph(CElnNetwork& network, voltaria::circuit::GraphSweep& grap
             network.RunAnalysis();
             SweepPoint point;
             point.x = shown;
+            voltaria::circuit::GraphSample sample;
+            sample.x = shown;
             for (size_t c = 0; c < 3; ++c) {
+                sample.y[c] = std::nan("");
                 if (!yCells[c]) {
                     continue;
                 }
@@ -327,13 +332,16 @@ SweepValues SweepGraph(CElnNetwork& network, voltaria::circuit::GraphSweep& grap
                 const double y =
                     voltaria::circuit::MeasuredValue(*yCells[c], quantity, &network.anlz);
                 point.y[c] = y;
+                sample.y[c] = y;
                 point.plot[c] = graph.mapping.Map(shown, y);
                 graph.y[c].points[static_cast<size_t>(k)] = point.plot[c];
             }
             result.points.push_back(point);
+            graph.samples.push_back(sample);
         }
         result.ok = true;
     }
+    voltaria::circuit::RestoreData(*xCell, kept);
     ForEachCell(network, &CCompCell::MExUnNormalData);
     network.anlz.sweeping = 0;
     return result;

@@ -5,6 +5,7 @@
 #include "voltaria/circuit/resvwmsg.h"
 #include "voltaria/lesson/btnctl.h"
 #include "voltaria/lesson/crcctl.h"
+#include "voltaria/lesson/graphsettings.h"
 #include "voltaria/lesson/grphctl.h"
 #include "voltaria/lesson/lessonlimits.h"
 #include "voltaria/lesson/lessonstrings.h"
@@ -319,6 +320,7 @@ ReadStatus CVL32EDoc::ReadBytes(const QByteArray& bytes, const std::filesystem::
     Clear();
     readingPath_ = file;
     lastReadError_.clear();
+    readNotes.clear();
     ReadStatus status = ReadStatus::Ok;
     std::string reason;
     try {
@@ -409,6 +411,12 @@ ReadStatus CVL32EDoc::ParseBytes(const QByteArray& bytes) {
         QBuffer device;
         device.setData(bytes);
         device.open(QIODevice::ReadOnly);
+        struct GraphBlock {
+            COUT_VW_GrphCtl* graph;
+            qint64 at;
+            qint64 size;
+        };
+        std::vector<GraphBlock> graphBlocks;
         for (int32_t i = 0; i < recordCount; ++i) {
             const qint64 at = recordOffset + static_cast<qint64>(i) * kRecordSize;
             ControlRecord record;
@@ -432,6 +440,30 @@ ReadStatus CVL32EDoc::ParseBytes(const QByteArray& bytes) {
             }
             COUT_VW_Control* control = controls.Add(std::move(profile));
             control->ReadDataBlock(in, device, record.dataOffset);
+            if (auto* graph = dynamic_cast<COUT_VW_GrphCtl*>(control);
+                graph && in.U32(at + voltaria::lesson::kGraphRecordTagAt, "graph settings") ==
+                             voltaria::lesson::kGraphSettingsTag) {
+                graphBlocks.push_back(
+                    {graph, in.U32(at + voltaria::lesson::kGraphRecordTagAt + 4, "graph settings"),
+                     in.U32(at + voltaria::lesson::kGraphRecordTagAt + 8, "graph settings")});
+            }
+        }
+        // Graph settings name circuits and components, all read by now. A
+        // damaged block costs the graph its settings, never the lesson.
+        for (const GraphBlock& b : graphBlocks) {
+            std::string problem;
+            if (b.at < 0 || b.size < 0 || b.at > in.Size() || b.size > in.Size() - b.at) {
+                b.graph->Unset();
+                problem = "the settings block lies outside the file";
+            } else {
+                problem = voltaria::lesson::ReadGraphSettings(
+                    *b.graph, bytes.mid(static_cast<qsizetype>(b.at),
+                                        static_cast<qsizetype>(b.size)));
+            }
+            if (!problem.empty()) {
+                readNotes.push_back("graph \"" + b.graph->Name() +
+                                    "\": settings not used (" + problem + ")");
+            }
         }
         controls.MoveKindToFront(kKindText);
     }
@@ -541,9 +573,6 @@ bool CVL32EDoc::Write(QIODevice& file) {
         table.I32(at + 61, record.buttonExStyle);
     }
     const qint64 tableAt = order.empty() ? 0 : file.pos();
-    if (!voltaria::lesson::detail::Put(file, table.Bytes())) {
-        return false;
-    }
 
     std::vector<uint32_t> restricted;
     for (uint32_t id : restrictions.restrictedCommands) {
@@ -551,7 +580,7 @@ bool CVL32EDoc::Write(QIODevice& file) {
             restricted.push_back(id);
         }
     }
-    const qint64 restrictAt = file.pos();
+    const qint64 restrictAt = file.pos() + table.Bytes().size();
     Record restrictBlock(static_cast<int>(restricted.size()) * 4);
     for (size_t i = 0; i < restricted.size(); ++i) {
         restrictBlock.U32(static_cast<int>(4 * i), restricted[i]);
@@ -567,8 +596,26 @@ bool CVL32EDoc::Write(QIODevice& file) {
     for (size_t i = 0; i < models.size(); ++i) {
         modelBlock.U32(static_cast<int>(4 * i), models[i]);
     }
-    if (!voltaria::lesson::detail::Put(file, restrictBlock.Bytes()) ||
-        !voltaria::lesson::detail::Put(file, modelBlock.Bytes())) {
+    // Graph settings go after everything the records and the header point
+    // at; each graph's record names its block in its reserved bytes.
+    QByteArray settings;
+    qint64 settingsAt = modelsAt + modelBlock.Bytes().size();
+    for (size_t i = 0; i < order.size(); ++i) {
+        const auto* graph = dynamic_cast<const COUT_VW_GrphCtl*>(order[i]);
+        const QByteArray block = graph ? voltaria::lesson::GraphSettingsBytes(*graph) : QByteArray();
+        if (block.isEmpty()) {
+            continue;
+        }
+        const int at = static_cast<int>(i) * kRecordSize + voltaria::lesson::kGraphRecordTagAt;
+        table.U32(at, voltaria::lesson::kGraphSettingsTag);
+        table.U32(at + 4, static_cast<uint32_t>(settingsAt + settings.size()));
+        table.U32(at + 8, static_cast<uint32_t>(block.size()));
+        settings.append(block);
+    }
+    if (!voltaria::lesson::detail::Put(file, table.Bytes()) ||
+        !voltaria::lesson::detail::Put(file, restrictBlock.Bytes()) ||
+        !voltaria::lesson::detail::Put(file, modelBlock.Bytes()) ||
+        !voltaria::lesson::detail::Put(file, settings)) {
         return false;
     }
 
@@ -865,6 +912,13 @@ int CVL32EDoc::CircuitsNotBare() const {
 std::vector<voltaria::circuit::GraphSweep*> CVL32EDoc::GraphsSweptBy(int32_t circuitId) {
     std::vector<voltaria::circuit::GraphSweep*> sweeps;
     for (COUT_VW_GrphCtl* graph : controls.GraphsTimedBy(circuitId)) {
+        // Time curves grow with the ticks of the run, and a graph whose
+        // settings no longer hold (its component deleted) is not swept:
+        // neither would find its X component.
+        if (graph->IsTimeCurve() ||
+            (graph->hasSettings && !voltaria::lesson::GraphSettingsProblem(*graph).empty())) {
+            continue;
+        }
         sweeps.push_back(graph);
     }
     return sweeps;

@@ -34,6 +34,12 @@ bool COutBtnCtlWin::Press() {
     if (pending) {
         Host().PostPendingCommand();
     }
+    // Go to file is the application's; the circuits a button runs are on
+    // this page.
+    if (const auto* run = dynamic_cast<const CBtnCmdRunCircuits*>(Button().command.get())) {
+        CPageOps::StartStopCircuits(Host(), Document(),
+                                    std::vector<int32_t>(run->circuits.begin(), run->circuits.end()));
+    }
     return pending;
 }
 

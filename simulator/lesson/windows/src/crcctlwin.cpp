@@ -6,6 +6,7 @@
 #include "voltaria/circuit/editstate.h"
 #include "voltaria/circuit/elnnetwork.h"
 #include "voltaria/lesson/crcctl.h"
+#include "voltaria/lesson/graphtime.h"
 #include "voltaria/lesson/vl32edoc.h"
 #include "voltaria/lessonwnd/pagehost.h"
 #include "voltaria/lessonwnd/runbutton.h"
@@ -257,6 +258,9 @@ void COutCrcCtlWin::Start(bool fromAll) {
         net.RunCircuit(info);
     }
     running_ = true;
+    if (net.anlz.pass != 3) {
+        voltaria::lesson::StartTimeCurves(Circuit());
+    }
     Host().RefreshRelated(Circuit());
     Host().StartAnimation();
     update();
@@ -357,6 +361,9 @@ void COutCrcCtlWin::NetworkTick() {
     CElnNetwork& net = Network();
     net.anlz.elapsedTime =
         static_cast<int32_t>(Host().NowSeconds() - startTime_) + net.anlz.accumulatedTime;
+    if (voltaria::lesson::RecordTimePoint(Circuit())) {
+        Host().RefreshRelated(Circuit());
+    }
     if (!stopwatch_) {
         return;
     }

@@ -2,11 +2,13 @@
 
 #include "voltaria/lesson/btnctl.h"
 #include "voltaria/lesson/crcctl.h"
+#include "voltaria/lesson/grphctl.h"
 #include "voltaria/lesson/tblctl.h"
 #include "voltaria/lesson/txtctl.h"
 #include "voltaria/lesson/vl32edoc.h"
 #include "voltaria/lessonwnd/btnctlwin.h"
 #include "voltaria/lessonwnd/crcctlwin.h"
+#include "voltaria/lessonwnd/grphctlwin.h"
 #include "voltaria/lessonwnd/tblctlwin.h"
 #include "voltaria/lessonwnd/txtctlwin.h"
 
@@ -56,8 +58,12 @@ std::vector<std::unique_ptr<COutControlWin>> BuildControlWindows(CVL32EDoc& doc,
                 window = std::make_unique<COutBtnCtlWin>(doc, *button, host, parent);
             }
             break;
+        case kKindGraph:
+            if (auto* graph = dynamic_cast<COUT_VW_GrphCtl*>(profile); graph && !empty) {
+                window = std::make_unique<COutGrphCtlWin>(doc, *graph, host, parent);
+            }
+            break;
         default:
-            // Graphs are drawn without a window of their own.
             break;
         }
         if (!window) {
@@ -145,6 +151,28 @@ bool StartStopAll(const Windows& windows, bool allRunning) {
         }
     }
     return visited;
+}
+
+bool StartStopCircuits(CPageHost& host, CVL32EDoc& doc, const std::vector<int32_t>& circuitIds) {
+    std::vector<COutCrcCtlWin*> named;
+    for (int32_t id : circuitIds) {
+        const COUT_VW_Control* profile = id == -1 ? nullptr : doc.controls.FindById(id);
+        auto* window = profile ? qobject_cast<COutCrcCtlWin*>(host.WindowOf(*profile)) : nullptr;
+        if (window && !window->IsExcluded() &&
+            std::find(named.begin(), named.end(), window) == named.end()) {
+            named.push_back(window);
+        }
+    }
+    const bool anyStopped = std::any_of(named.begin(), named.end(),
+                                        [](COutCrcCtlWin* w) { return !w->IsRunning(); });
+    for (COutCrcCtlWin* circuit : named) {
+        if (anyStopped && !circuit->IsRunning()) {
+            circuit->Start();
+        } else if (!anyStopped) {
+            circuit->Stop();
+        }
+    }
+    return !named.empty();
 }
 
 void ResetAllStopwatches(const Windows& windows) {

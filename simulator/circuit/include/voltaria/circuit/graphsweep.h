@@ -8,6 +8,7 @@
 
 #include "voltmdls/records.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -26,6 +27,10 @@ double ThroughCell(CCompCell& cell, unsigned parameter, double value, _strAnlZ* 
 // power) are the cell's own results, as the table columns show them: asked of
 // the model by their context id, a resistor would answer its resistance.
 double MeasuredValue(CCompCell& cell, unsigned quantity, _strAnlZ* anlz);
+
+// A cell's model data block, to be put back after a sweep changed it.
+std::vector<unsigned char> DataOf(const CCompCell& cell);
+void RestoreData(CCompCell& cell, const std::vector<unsigned char>& bytes);
 
 struct GraphPoint {
     int32_t x = 0;
@@ -51,8 +56,10 @@ struct PointMapping {
     double yScale = 0.0;
 
     // Values outside the axis ranges are clamped: x to its range (y then left
-    // as it is), otherwise y to its range. Offsets keep their low 16 bits as a
-    // signed value, as the plot coordinates of the original did.
+    // as it is), otherwise y to its range. The offsets are worked out in
+    // doubles and held inside the plot rectangle before they become pixels,
+    // so that no value (huge, infinite or not a number) can wrap round or
+    // land outside the plot.
     GraphPoint Map(double x, double y) const {
         if (x < xMin) {
             x = xMin;
@@ -63,18 +70,37 @@ struct PointMapping {
         } else if (y < yMin) {
             y = yMin;
         }
-        return {plot.left + Low16((x - xMin) * xScale), plot.bottom - Low16((y - yMin) * yScale)};
+        const double width = static_cast<double>(plot.right) - plot.left;
+        const double height = static_cast<double>(plot.bottom) - plot.top;
+        return {plot.left + Offset((x - xMin) * xScale, width),
+                plot.bottom - Offset((y - yMin) * yScale, height)};
     }
 
-    static int32_t Low16(double v) {
-        if (!std::isfinite(v)) {
+    // An offset held within 0 to `size`; not a number counts as 0.
+    static int32_t Offset(double v, double size) {
+        if (std::isnan(v) || !(size > 0.0)) {
             return 0;
         }
-        const double t = std::trunc(v);
-        // Wrap through 64 bits first so that huge values do not overflow.
-        const auto wide = static_cast<int64_t>(std::fmod(t, 4294967296.0));
-        return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint64_t>(wide) & 0xFFFFu));
+        v = std::clamp(v, 0.0, size);
+        return static_cast<int32_t>(std::trunc(v));
     }
+
+    // Sets the scales from the rectangle and the ranges; an empty range gets
+    // the scale 0 (every point on the axis).
+    void UpdateScales() {
+        const double width = static_cast<double>(plot.right) - plot.left;
+        const double height = static_cast<double>(plot.bottom) - plot.top;
+        xScale = xMax > xMin && std::isfinite(xMax - xMin) ? width / (xMax - xMin) : 0.0;
+        yScale = yMax > yMin && std::isfinite(yMax - yMin) ? height / (yMax - yMin) : 0.0;
+    }
+};
+
+// One point of a sweep or a time curve as values: the swept value (in the
+// units of the range, seconds for time) and each curve's value (base units),
+// NaN for a curve not in use.
+struct GraphSample {
+    double x = 0.0;
+    double y[3] = {};
 };
 
 // The graph of a lesson as the sweep sees it.
@@ -83,6 +109,8 @@ struct GraphSweep {
     GraphVariable x;
     GraphVariable y[3];
     PointMapping mapping;
+    // The values behind the points of the last sweep or time curve.
+    std::vector<GraphSample> samples;
 };
 
 // The lesson's graph controls, as the network asks for them.

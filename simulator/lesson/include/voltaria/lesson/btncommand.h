@@ -77,8 +77,8 @@ public:
     // Each stored name as the global id of the circuit control of the page
     // with that name, or -1.
     qint64 ReadBlock(const voltaria::lesson::detail::Input& in, qint64 offset) override;
-    // A new run-circuits command of the same button (all slots -1) becomes
-    // the pending command; the application does not act on it.
+    // A copy of the command, with its circuits, becomes the pending command;
+    // the button's window starts or stops those circuits.
     bool Execute(CLessonApp& app) const override;
     std::unique_ptr<CBtnCommand> Clone(COUT_VW_BtnCtl* newOwner) const override;
 

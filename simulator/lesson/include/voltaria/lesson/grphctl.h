@@ -2,9 +2,11 @@
 //
 // A graph describes a sweep of one component quantity of a circuit (X) with up
 // to three recorded quantities (Y1 to Y3). Its sweep data is the circuit
-// core's GraphSweep, which the network sweeps when the circuit runs. Lesson
-// files keep no settings of a graph: one read from a file takes its default
-// set-up.
+// core's GraphSweep, which the network sweeps when the circuit runs. A graph
+// over the default time variable is not swept: it records a point each tick
+// of its running circuit. The settings of a graph that was set up travel in a
+// block of their own at the end of the lesson file (graphsettings.h); one
+// without them takes its default set-up.
 #pragma once
 
 #include "voltaria/circuit/graphsweep.h"
@@ -75,10 +77,32 @@ public:
     bool RelatesTo(int32_t circuitId) const;
     // Whether the circuit sweeps it: X set and on that circuit.
     bool SweptBy(int32_t circuitId) const;
+    // Whether its X variable is the default time variable of its circuit:
+    // the curves then grow a point each tick instead of being swept.
+    bool IsTimeCurve() const;
+    // Back to the default set-up of a graph read from a file, keeping the
+    // name, rectangle and title: no stored settings, nothing recorded.
+    void Unset();
+    // No curve, no X variable, an empty mapping: the start of a set-up.
+    void InitSettings();
+    // The plot rectangle a graph of that rectangle gets by default: inside
+    // it, with room for the title, the axis labels and the legend.
+    static VRect DefaultPlotArea(const VRect& rect);
+    // Sets the automatic ranges from the recorded values, then the scales,
+    // and maps every recorded value into its plot point again.
+    void Remap();
+
+    void Rescale(int newWidth, int newHeight) override;
     // The plot point of a value pair.
     voltaria::circuit::GraphPoint MapPoint(double x, double y) const { return mapping.Map(x, y); }
 
     std::string title;
+    // The graph was set up (by its settings in the file, the lesson's JSON
+    // form or the dialog): its settings are written with the lesson.
+    bool hasSettings = false;
+    // The plot range of an axis follows the recorded values.
+    bool xAuto = false;
+    bool yAuto = false;
     // Background colour (white), then 0, 1, 2, 0, 0, 0.
     std::array<int32_t, 7> display{0xFFFFFF, 0, 1, 2, 0, 0, 0};
 

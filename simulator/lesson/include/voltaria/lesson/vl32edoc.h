@@ -167,6 +167,9 @@ public:
     COutVwProfile controls;
     CRstrBlock restrictions;
     CElnArray messages; // the analysis report lines, owned
+    // What the last read left out without refusing the file (graph settings
+    // that could not be used), one sentence each.
+    std::vector<std::string> readNotes;
     uint16_t displayFlags = kShowModelBar | kShowToolbar | kShowCurrentArrows;
     voltaria::platform::ScreenSize design;
     VPoint scroll{-1, 0};

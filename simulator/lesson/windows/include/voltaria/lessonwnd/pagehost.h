@@ -9,6 +9,7 @@
 
 #include <QtGlobal>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -145,6 +146,10 @@ void Animate(const Windows& windows);
 // that is not excluded, otherwise starts every stopped one. Returns whether
 // any circuit was visited. The caller inverts the document's flag.
 bool StartStopAll(const Windows& windows, bool allRunning);
+// A run-circuits button: the circuits it names (global ids, -1 for none)
+// start when any of them is stopped, and stop when all of them run. Returns
+// whether it named a circuit window.
+bool StartStopCircuits(CPageHost& host, CVL32EDoc& doc, const std::vector<int32_t>& circuitIds);
 // Resets the stopwatch of every circuit that is not excluded and has one.
 void ResetAllStopwatches(const Windows& windows);
 // Whether some (not excluded) circuit runs / is stopped.
