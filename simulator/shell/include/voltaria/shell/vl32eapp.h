@@ -102,6 +102,11 @@ public:
     // on the command line or there is no display.
     virtual voltaria::platform::ScreenSize WatchedScreenClass() const;
 
+    // Sizes the main window so that its page area is the logical screen,
+    // within the display's free area; with growOnly it only ever grows (a
+    // lesson that shows bars the one before hid).
+    void FitMainWindow(bool growOnly);
+
     // Commands.
     void OnFileNew();
     void OnFileOpen();
