@@ -57,7 +57,9 @@ TEST(DisplayFit, TakesTheLargestScreenThatFitsWithItsBarsAndZoomsItToTheDisplay)
     EXPECT_STREQ(vs::ZoomText(0.5, text), "0.50");
 }
 
-// The example lessons, the index first.
+// The example lessons, Ohm's law first (it shows every bar, so the window is
+// sized for them at start) and the index second (it shows no component bar:
+// the window must grow back for the lesson after it).
 std::vector<std::filesystem::path> ExampleLessons() {
     std::vector<std::filesystem::path> lessons;
     for (const auto& entry : std::filesystem::directory_iterator(SHELL_LESSONS_DIR)) {
@@ -65,10 +67,11 @@ std::vector<std::filesystem::path> ExampleLessons() {
             lessons.push_back(entry.path());
         }
     }
-    std::sort(lessons.begin(), lessons.end(), [](const auto& a, const auto& b) {
-        const bool ai = a.stem() == "indice";
-        const bool bi = b.stem() == "indice";
-        return ai != bi ? ai : a < b;
+    const auto rank = [](const std::filesystem::path& p) {
+        return p.stem() == "ohm" ? 0 : p.stem() == "indice" ? 1 : 2;
+    };
+    std::sort(lessons.begin(), lessons.end(), [&](const auto& a, const auto& b) {
+        return rank(a) != rank(b) ? rank(a) < rank(b) : a < b;
     });
     return lessons;
 }
@@ -78,7 +81,7 @@ class PageFit : public ShellTest {};
 TEST_F(PageFit, EveryExampleLessonIsWholeWithoutScrollBarsOnCommonDisplays) {
     const std::vector<std::filesystem::path> lessons = ExampleLessons();
     ASSERT_GE(lessons.size(), 10u);
-    ASSERT_EQ(lessons.front().stem(), "indice");
+    ASSERT_EQ(lessons.front().stem(), "ohm");
     const FitCase displays[] = {
         {"1366 x 768", {1366, 768}, std::nullopt, {}},
         {"1920 x 1080", {1920, 1080}, std::nullopt, {}},
@@ -96,6 +99,10 @@ TEST_F(PageFit, EveryExampleLessonIsWholeWithoutScrollBarsOnCommonDisplays) {
         options.screen = fit.screen;
         ASSERT_TRUE(Start(options)) << display.what;
         const QSize page(fit.screen.width, fit.screen.height);
+        Drain();
+        // As the program sized it before showing it, unbounded off screen.
+        EXPECT_EQ(View().viewport()->size(), page) << display.what;
+        // Now within the display.
         vs::FitWindowToPage(Frame(), page, area, false);
         Frame().show();
         for (const auto& lesson : lessons) {

@@ -444,7 +444,7 @@ void CVL32EApp::ShowMainWindow() {
     frame_->update();
 }
 
-void CVL32EApp::FitMainWindow(bool growOnly) {
+void CVL32EApp::FitMainWindow(bool growOnly, bool settled) {
     if (!frame_ || frame_->isMaximized() || frame_->isFullScreen()) {
         return;
     }
@@ -458,6 +458,27 @@ void CVL32EApp::FitMainWindow(bool growOnly) {
     }
     const vp::ScreenSize logical = vp::LogicalScreenSize();
     vs::FitWindowToPage(*frame_, QSize(logical.width, logical.height), area, growOnly);
+    fittedSize_ = frame_->size();
+    if (!settled && frame_->centralWidget()) {
+        // The bars take their final size only once the window system has
+        // shown them: when the page area shrinks inside the window as sized
+        // here, it is measured again (eventFilter).
+        frame_->centralWidget()->installEventFilter(this);
+    }
+}
+
+bool CVL32EApp::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize && frame_ && watched == frame_->centralWidget() &&
+        frame_->size() == fittedSize_) {
+        const vp::ScreenSize logical = vp::LogicalScreenSize();
+        const QSize shown = static_cast<QWidget*>(watched)->size();
+        if (shown.width() < logical.width || shown.height() < logical.height) {
+            // Once: a window the display cannot hold larger stays as it is.
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, frame_.get(), [this] { FitMainWindow(true, true); });
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void CVL32EApp::RunSplash() {
