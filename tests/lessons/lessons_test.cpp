@@ -87,9 +87,8 @@ TEST_F(ExampleLessons, CircuitsGiveTheReadingsWorkedOutByHand) {
         {"lampada", "Normale", "B", 0.5, 6.0},
         // 12 V over 24 ohm and the intact fuse's 1 milliohm: 0.5 A.
         {"fusibile", "Protetto", "R", 12.0 / 24.001, 12.0 * 24.0 / 24.001},
-        // A 4.5 V / 0.9 W lamp (22.5 ohm) on a 4.5 V battery of 0.1 milliohm:
-        // 0.2 A to a few parts in a million.
-        {"pila", "Scarica", "B", 4.5 / 22.5001, 4.5 * 22.5 / 22.5001},
+        // A 4.5 V / 0.9 W lamp (22.5 ohm) on a 4.5 V battery of 0.05 Ah.
+        {"pila", "Scarica", "B", 0.2, 4.5},
         // (6 - 0.7) V over 100 ohm.
         {"diodo", "Diretto", "R", 0.053, 5.3},
         // 6 V over 20 ohm of the rheostat and the 12 ohm lamp.

@@ -39,7 +39,8 @@ TEST_F(Page, BuildsOneWindowPerControl) {
     EXPECT_EQ(View().ControlWindows()[4]->Kind(), 2005);
     EXPECT_EQ(View().ActiveControls().size(), 2u);
     EXPECT_EQ(Doc().studentCircuitWindows, 2);
-    EXPECT_EQ(View().Page()->size(), QSize(Doc().PageWidth(), Doc().PageHeight()));
+    // The scroll range is the screen the page is laid out for.
+    EXPECT_EQ(View().Page()->size(), QSize(640, 480));
     EXPECT_TRUE(Frame().windowTitle().startsWith("a.odc"));
     // The first circuit is the active control.
     EXPECT_EQ(Frame().FocusedControl(), View().ActiveControls().front());
@@ -142,11 +143,11 @@ TEST_F(Page, RestrictionsShapeTheToolBarsAndTheirCommands) {
     };
     // Eleven buttons: "back to the teacher" is withheld outside a test.
     const std::vector<Case> cases{
-        {"nothing restricted", {}, true, 5, 11, true},
-        {"every command", {.restricted = everyCommand}, true, 5, 0, true},
-        {"every entry", {.restricted = withSeparators}, false, 0, 0, true},
-        {"Back and Cut", {.restricted = {32789, 57635}}, true, 5, 9, true},
-        {"no components", {.noModels = true}, true, 5, 11, false},
+        {"nothing restricted", {.circuits = {"C1"}}, true, 5, 11, true},
+        {"every command", {.circuits = {"C1"}, .restricted = everyCommand}, true, 5, 0, true},
+        {"every entry", {.circuits = {"C1"}, .restricted = withSeparators}, false, 0, 0, true},
+        {"Back and Cut", {.circuits = {"C1"}, .restricted = {32789, 57635}}, true, 5, 9, true},
+        {"no components", {.circuits = {"C1"}, .noModels = true}, true, 5, 11, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

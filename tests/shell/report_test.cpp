@@ -356,12 +356,14 @@ TEST_F(ReportWindow, TheProgramsPictureOfAFailedRunShowsTheReport) {
     ASSERT_TRUE(program.waitForFinished(30000));
     EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
     const QImage image(picture);
-    ASSERT_EQ(image.size(), QSize(640, 480));
+    // The main window: the 640 x 480 page with its bars around it.
+    ASSERT_GT(image.width(), 640);
+    ASSERT_GT(image.height(), 480);
     // The window stands over the frame's lower right corner, below the
     // circuit: its two red lines are there.
     int red = 0;
-    for (int y = 240; y < 480; ++y) {
-        for (int x = 200; x < 640; ++x) {
+    for (int y = image.height() / 2; y < image.height(); ++y) {
+        for (int x = image.width() / 3; x < image.width(); ++x) {
             const QColor c = image.pixelColor(x, y);
             red += c.red() > 150 && c.green() < 60 && c.blue() < 60;
         }

@@ -190,7 +190,11 @@ TEST_F(Program, TakesAPictureOfARunningLessonOffScreen) {
     EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
     const QImage image(picture);
     ASSERT_FALSE(image.isNull());
-    EXPECT_EQ(image.size(), QSize(800, 600));
+    // The whole 800 x 600 page, with the window's bars around it.
+    EXPECT_GT(image.width(), 800);
+    EXPECT_GT(image.height(), 600);
+    EXPECT_LT(image.width(), 800 + 100);
+    EXPECT_LT(image.height(), 600 + 200);
 }
 
 TEST_F(Program, RefusesAnUnknownOptionAndExplainsTheOptions) {

@@ -560,11 +560,14 @@ void ApplyValues(CCompCell& cell, const Json& values, const std::string& path) {
             b.capacity = m.value;
             b.charge = m.value;
             SetUnit(b.capacityUnit, m.unit);
+            // An ideal battery never runs down: one given a capacity is real.
+            b.ideal = 0;
         }
         if (const Json* v = get("charge")) {
             const Measure m = MeasureOf(*v, at("charge"), kAmpHours, "Ah");
             const std::string held(b.capacityUnit, strnlen(b.capacityUnit, sizeof b.capacityUnit));
             b.charge = m.value * Factor(m.unit) / Factor(held);
+            b.ideal = 0;
         }
         break;
     }

@@ -11,6 +11,7 @@
 #include "voltaria/shell/studvw.h"
 #include "voltaria/shell/termsignals.h"
 #include "voltaria/shell/vl32eapp.h"
+#include "voltaria/shell/windowfit.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -30,7 +31,22 @@ int main(int argc, char** argv) {
             qputenv("QT_SCALE_FACTOR", voltaria::shell::kPrintJobPictureRatio);
         }
     }
+    // On a display the whole program is zoomed so that its page, with the
+    // bars around it, fills the display; the zoom must be known before the
+    // application object exists.
+    std::optional<voltaria::shell::DisplayFit> fit;
+    if (!voltaria::shell::IsPrintJob(argc, argv)) {
+        fit = voltaria::shell::ProbeDisplay(argc, argv);
+        if (fit) {
+            char zoom[16];
+            qputenv("QT_SCALE_FACTOR", voltaria::shell::ZoomText(fit->zoom, zoom));
+        }
+    }
     QApplication qapp(argc, argv);
+    if (fit) {
+        // Read once at start: programs started from here choose their own.
+        qunsetenv("QT_SCALE_FACTOR");
+    }
     QApplication::setApplicationName(QStringLiteral("VOLTSTU"));
     QApplication::setApplicationDisplayName(QStringLiteral("Voltaria"));
     // The desktop entry the windows belong to, and its icon (the theme's, or
@@ -43,10 +59,13 @@ int main(int argc, char** argv) {
     std::string error;
     QStringList arguments = QApplication::arguments();
     arguments.removeFirst();
-    const auto options = voltaria::shell::ParseCommandLine(arguments, &error);
+    auto options = voltaria::shell::ParseCommandLine(arguments, &error);
     if (!options) {
         std::fprintf(stderr, "voltstu: %s\n", error.c_str());
         return 2;
+    }
+    if (fit) {
+        options->fitted = fit->screen;
     }
     if (options->help) {
         std::fputs(voltaria::shell::UsageText().toLocal8Bit().constData(), stdout);

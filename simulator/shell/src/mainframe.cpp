@@ -132,6 +132,28 @@ const std::vector<Accelerator>& Accelerators() {
     return table;
 }
 
+// A circuit with a part that is more than wires and grounds.
+bool HasComponents(const CElnNetwork& net) {
+    for (int i = 0; i < net.circuit.GetSize(); ++i) {
+        const CCompCell* cell = net.circuit.CellAt(i);
+        if (cell && cell->modelId != 600 && cell->modelId != 601) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A circuit of the page that is neither bare nor locked.
+bool HasEditableCircuit(const CVL32EDoc& doc) {
+    for (int i = 0; i < doc.controls.GetCount(); ++i) {
+        const auto* circuit = dynamic_cast<const COUT_VW_CrcCtl*>(doc.controls.At(i));
+        if (circuit && circuit->bare == 0 && circuit->locked == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // A menu text without its mnemonic marks and accelerator, for tool tips.
 QString PlainText(const QString& text) {
     QString plain = text.section(QLatin1Char('\t'), 0, 0);
@@ -440,6 +462,10 @@ void CMainFrame::ShowDocument(CVL32EDoc* doc) {
         reportWindow_->Refresh();
     }
     UpdateCommandUI();
+    // A lesson that shows a bar the one before hid still shows its whole page.
+    if (doc_ && isVisible()) {
+        app_.FitMainWindow(true);
+    }
 }
 
 void CMainFrame::RebuildBars() {
@@ -492,7 +518,8 @@ void CMainFrame::RebuildBars() {
         toolBar_->setVisible((doc_->displayFlags & kShowToolbar) != 0);
     }
 
-    if (!restrictions.allowedModels.empty()) {
+    // The component bar only where the page has a circuit one may edit.
+    if (!restrictions.allowedModels.empty() && HasEditableCircuit(*doc_)) {
         std::vector<unsigned> ids;
         const std::vector<uint32_t>& models = app_.Lesson().modelIds;
         for (uint32_t index : restrictions.allowedModels) {
@@ -813,8 +840,23 @@ void CMainFrame::StartStopAll() {
     if (!doc_) {
         return;
     }
+    const bool starting = !doc_->allRunning;
+    statusBar()->clearMessage();
     if (view_) {
         view_->StartStopView();
+    }
+    if (starting && !(view_ && view_->AnyRunning())) {
+        // Every circuit was empty, refused by its checks or kept out: the
+        // page is still stopped, and so is the button.
+        UpdateStartStopButton(true);
+        // An empty circuit has said so already.
+        const QString empty =
+            QString::fromUtf8(strings::kEmptyCircuit).section(QLatin1Char('%'), 0, 0);
+        if (!statusBar()->currentMessage().startsWith(empty)) {
+            statusBar()->showMessage(QString::fromUtf8(strings::kNothingStarted));
+        }
+        UpdateCommandUI();
+        return;
     }
     doc_->allRunning = !doc_->allRunning;
     UpdateCommandUI();
@@ -948,6 +990,16 @@ QWidget* CMainFrame::CurrentCircuitWindow(VSize* grabOffset) {
 }
 
 void CMainFrame::ShowReport(bool open) {
+    // A circuit refused while it starts is the focused one: when it is empty,
+    // the report's bare heading would say nothing, so the status bar does.
+    if (open) {
+        const auto* circuit = qobject_cast<const COutCrcCtlWin*>(focused_.data());
+        if (circuit && circuit->Circuit().network && circuit->Circuit().network->anlz.pass == 3 &&
+            !HasComponents(*circuit->Circuit().network)) {
+            statusBar()->showMessage(
+                QString::fromUtf8(strings::kEmptyCircuit).arg(Latin(circuit->Circuit().Caption())));
+        }
+    }
     if (reportWindow_) {
         reportWindow_->Refresh();
         return;

@@ -157,6 +157,20 @@ QString UsageText() {
         "  -h, --help         show this text\n");
 }
 
+std::optional<platform::ScreenSize> AskedScreen(const StartupOptions& options,
+                                                const platform::SettingsStore* settings) {
+    if (options.screen) {
+        return options.screen;
+    }
+    // "Screen" ("800x600") sits beside the resolution values of the section.
+    if (settings) {
+        if (auto text = settings->GetString(platform::kSettingsSection, "Screen")) {
+            return platform::ParseScreenSize(*text);
+        }
+    }
+    return std::nullopt;
+}
+
 bool ApplyResolutionPolicy(platform::ScreenSize size, platform::SettingsStore& settings,
                            const ResolutionNote& note) {
     using namespace platform;

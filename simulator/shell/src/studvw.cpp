@@ -4,6 +4,7 @@
 #include "voltaria/lesson/vl32edoc.h"
 #include "voltaria/lessonwnd/crcctlwin.h"
 #include "voltaria/lessonwnd/outcontrolwin.h"
+#include "voltaria/platform/screen.h"
 #include "voltaria/platform/text1252.h"
 #include "voltaria/shell/commands.h"
 #include "voltaria/shell/mainframe.h"
@@ -15,6 +16,8 @@
 #include <QMenu>
 #include <QScrollBar>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace cmd = voltaria::shell::cmd;
 
@@ -33,6 +36,9 @@ CVL32View::CVL32View(CVL32EApp& app, CMainFrame& frame, QWidget* parent)
     setWidget(page_);
     setWidgetResizable(false);
     setFrameShape(QFrame::NoFrame);
+    // A window larger than the page shows more of the same white page.
+    viewport()->setAutoFillBackground(true);
+    viewport()->setPalette(palette);
 }
 
 CVL32View::~CVL32View() {
@@ -41,8 +47,46 @@ CVL32View::~CVL32View() {
 
 void CVL32View::OnInitialUpdate(CVL32EDoc& doc) {
     doc_ = &doc;
-    page_->resize(doc.PageWidth(), doc.PageHeight());
     BuildControls();
+}
+
+QSize CVL32View::PageExtent() const {
+    const voltaria::platform::ScreenSize screen = voltaria::platform::LogicalScreenSize();
+    QSize extent(screen.width, screen.height);
+    if (!doc_) {
+        return extent;
+    }
+    QRect reach;
+    for (const auto& window : controlWindows_) {
+        reach = reach.united(window->geometry());
+    }
+    // A margin past the farthest control, where one passes the screen.
+    constexpr int kMargin = 10;
+    if (reach.right() + 1 > extent.width()) {
+        extent.setWidth(reach.right() + 1 + kMargin);
+    }
+    if (reach.bottom() + 1 > extent.height()) {
+        extent.setHeight(reach.bottom() + 1 + kMargin);
+    }
+    return extent.boundedTo(QSize(std::max(1, doc_->PageWidth()), std::max(1, doc_->PageHeight())));
+}
+
+void CVL32View::UpdatePageExtent() {
+    extentPending_ = false;
+    const QSize extent = PageExtent();
+    if (page_->size() != extent) {
+        page_->resize(extent);
+    }
+}
+
+bool CVL32View::eventFilter(QObject* watched, QEvent* event) {
+    if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && !extentPending_ &&
+        watched->parent() == page_) {
+        // Once for a burst of moves: a table sizes itself row by row.
+        extentPending_ = true;
+        QTimer::singleShot(0, this, &CVL32View::UpdatePageExtent);
+    }
+    return QScrollArea::eventFilter(watched, event);
 }
 
 void CVL32View::BuildControls() {
@@ -50,7 +94,6 @@ void CVL32View::BuildControls() {
     if (!doc_) {
         return;
     }
-    page_->resize(doc_->PageWidth(), doc_->PageHeight());
     horizontalScrollBar()->setValue(0);
     verticalScrollBar()->setValue(0);
     // The windows are placed on an unscrolled page.
@@ -61,7 +104,9 @@ void CVL32View::BuildControls() {
         if (window->Kind() == kCircuitKind || window->Kind() == kTableKind) {
             activeControls_.push_back(window.get());
         }
+        window->installEventFilter(this);
     }
+    UpdatePageExtent();
     doc_->scroll = saved;
     if (saved.x >= 0 && saved.y >= 0) {
         horizontalScrollBar()->setValue(saved.x);

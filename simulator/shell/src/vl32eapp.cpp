@@ -17,6 +17,7 @@
 #include "voltaria/shell/shellstrings.h"
 #include "voltaria/shell/studvw.h"
 #include "voltaria/shell/teacherhost.h"
+#include "voltaria/shell/windowfit.h"
 
 #include <QApplication>
 #include <QDir>
@@ -45,10 +46,6 @@ bool SamePathIgnoringCase(const std::filesystem::path& a, const std::filesystem:
                .compare(QString::fromStdString(b.lexically_normal().string()),
                         Qt::CaseInsensitive) == 0;
 }
-
-// The settings value that fixes the logical screen ("800x600"), beside the
-// resolution values of the same section.
-constexpr std::string_view kScreenValue = "Screen";
 
 // A text of ours with %s (and %r) filled in, made Windows-1252 for the
 // message interface; the arguments are UTF-8 (paths as the file system
@@ -227,15 +224,8 @@ vp::ScreenSize CVL32EApp::RealScreenSize() const {
 }
 
 vp::ScreenSize CVL32EApp::ChooseLogicalScreen() const {
-    if (options_.screen) {
-        return *options_.screen;
-    }
-    if (settings_) {
-        if (auto text = settings_->GetString(vp::kSettingsSection, kScreenValue)) {
-            if (auto size = vp::ParseScreenSize(*text)) {
-                return *size;
-            }
-        }
+    if (auto asked = vs::AskedScreen(options_, settings_.get())) {
+        return *asked;
     }
     if (!HasDisplay()) {
         // Off screen, the page is shown as the lesson was designed.
@@ -252,6 +242,9 @@ vp::ScreenSize CVL32EApp::ChooseLogicalScreen() const {
             return CVL32EDoc::DesignOfFile(QString::fromStdString(lesson.string()));
         }
         return vp::kScreen800;
+    }
+    if (options_.fitted) {
+        return *options_.fitted;
     }
     const vp::ScreenSize real = RealScreenSize();
     return vp::LargestClassFitting(real.width, real.height);
@@ -443,17 +436,49 @@ bool CVL32EApp::InitInstance() {
 }
 
 void CVL32EApp::ShowMainWindow() {
-    const vp::ScreenSize logical = vp::LogicalScreenSize();
-    const vp::ScreenSize real = RealScreenSize();
-    if (HasDisplay() && vp::LargestClassFitting(real.width, real.height) == logical) {
-        frame_->showMaximized();
-    } else {
-        // The window is as large as the logical screen it lays pages out for.
-        frame_->resize(logical.width, logical.height);
-        frame_->show();
-    }
+    // The window's page area is the logical screen, whatever the window
+    // manager (or its absence) would make of a maximised window.
+    FitMainWindow(false);
+    frame_->show();
     frame_->raise();
     frame_->update();
+}
+
+void CVL32EApp::FitMainWindow(bool growOnly, bool settled) {
+    if (!frame_ || frame_->isMaximized() || frame_->isFullScreen()) {
+        return;
+    }
+    std::optional<QRect> area;
+    if (HasDisplay()) {
+        const QScreen* screen =
+            frame_->screen() ? frame_->screen() : QGuiApplication::primaryScreen();
+        if (screen) {
+            area = screen->availableGeometry();
+        }
+    }
+    const vp::ScreenSize logical = vp::LogicalScreenSize();
+    vs::FitWindowToPage(*frame_, QSize(logical.width, logical.height), area, growOnly);
+    fittedSize_ = frame_->size();
+    if (!settled && frame_->centralWidget()) {
+        // The bars take their final size only once the window system has
+        // shown them: when the page area shrinks inside the window as sized
+        // here, it is measured again (eventFilter).
+        frame_->centralWidget()->installEventFilter(this);
+    }
+}
+
+bool CVL32EApp::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize && frame_ && watched == frame_->centralWidget() &&
+        frame_->size() == fittedSize_) {
+        const vp::ScreenSize logical = vp::LogicalScreenSize();
+        const QSize shown = static_cast<QWidget*>(watched)->size();
+        if (shown.width() < logical.width || shown.height() < logical.height) {
+            // Once: a window the display cannot hold larger stays as it is.
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, frame_.get(), [this] { FitMainWindow(true, true); });
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void CVL32EApp::RunSplash() {

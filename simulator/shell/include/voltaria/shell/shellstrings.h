@@ -65,6 +65,10 @@ inline constexpr const char* kModelBarTitle = "Barra Componenti";
 // or running.
 inline constexpr const char* kStartStopAll = "Avvia/Interrompi &Tutto";
 inline constexpr const char* kStopAll = "Ferma &Tutto";
+// The status bar when a start leaves nothing running.
+inline constexpr const char* kEmptyCircuit =
+    "Il circuito \"%1\" \u00E8 vuoto: aggiungi dei componenti prima di avviarlo.";
+inline constexpr const char* kNothingStarted = "Nessun circuito \u00E8 partito.";
 // The status bar's idle text and its three indicator panes.
 inline constexpr const char* kReady = "Pronto";
 inline constexpr const char* kCapsPane = "MA";

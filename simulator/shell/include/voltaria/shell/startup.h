@@ -21,6 +21,9 @@ struct StartupOptions {
     QString lesson;
     // The logical screen, when chosen on the command line.
     std::optional<platform::ScreenSize> screen;
+    // The logical screen whose page, zoomed, fills the display (pagefit.h);
+    // set by the program before it starts, when it looked at the display.
+    std::optional<platform::ScreenSize> fitted;
     bool noSplash = false;
     // Grab the main window into this PNG once the page has settled, then end.
     QString screenshot;
@@ -38,6 +41,11 @@ struct StartupOptions {
     // Nobody answers boxes: the program takes a picture or prints, then ends.
     bool Unattended() const { return !screenshot.isEmpty() || print || !printTo.isEmpty(); }
 };
+
+// The logical screen asked for: on the command line, or else in the
+// settings (Settings/Screen) when the value names a class.
+std::optional<platform::ScreenSize> AskedScreen(const StartupOptions& options,
+                                                const platform::SettingsStore* settings);
 
 // Parses the arguments after the program name. Nothing, with a sentence in
 // `error`, for arguments that make no sense.

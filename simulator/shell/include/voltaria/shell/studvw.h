@@ -1,4 +1,4 @@
-// The page view: a scrolling window as large as the lesson page holding one
+// The page view: a scrolling window over the lesson page holding one
 // window per text, circuit, table and button control, and the student's
 // page-wide commands (Start/stop all, reset stopwatches, the context menu,
 // the per-tick animation).
@@ -35,6 +35,12 @@ public:
     const std::vector<COutControlWin*>& ActiveControls() const { return activeControls_; }
     std::vector<COutCrcCtlWin*> CircuitWindows() const;
     QWidget* Page() const { return page_; }
+    // What the page's scroll range covers: the logical screen, or as far as
+    // the controls reach with a small margin when they reach beyond it, but
+    // never beyond the lesson page.
+    QSize PageExtent() const;
+    // Sizes the page to its extent (the control windows moved or grew).
+    void UpdatePageExtent();
 
     // Page-wide operations.
     void ShowViewers(bool show);
@@ -66,11 +72,13 @@ public:
 
 protected:
     void scrollContentsBy(int dx, int dy) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     CVL32EApp& app_;
     CMainFrame& frame_;
     CVL32EDoc* doc_ = nullptr;
     QWidget* page_ = nullptr;
+    bool extentPending_ = false;
     CPageOps::Windows controlWindows_;
     std::vector<COutControlWin*> activeControls_;
 };

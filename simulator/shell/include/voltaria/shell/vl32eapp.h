@@ -16,6 +16,7 @@
 #include <QImage>
 #include <QObject>
 #include <QPointer>
+#include <QSize>
 
 #include <array>
 #include <filesystem>
@@ -101,6 +102,13 @@ public:
     // display as it is now, or the chosen logical screen when it was fixed
     // on the command line or there is no display.
     virtual voltaria::platform::ScreenSize WatchedScreenClass() const;
+
+    // Sizes the main window so that its page area is the logical screen,
+    // within the display's free area; with growOnly it only ever grows (a
+    // lesson that shows bars the one before hid). Unless settled, it is done
+    // again once the window system has shown the bars.
+    void FitMainWindow(bool growOnly, bool settled = false);
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     // Commands.
     void OnFileNew();
@@ -204,6 +212,8 @@ private:
     QFont drawingFont_;
     int cursorId_ = 148;
     int smallUnit_ = 4;
+    // The main window's size as FitMainWindow left it.
+    QSize fittedSize_;
     int activations_ = 0;
     // The Back command's whole target path, for the go-to-file it runs.
     std::optional<std::string> backTarget_;
