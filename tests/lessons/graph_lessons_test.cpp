@@ -2,7 +2,7 @@
 // sweep or time curve against the values worked out by hand in its text,
 // the graph window's pixels and CSV against `odctool sweep`, and their
 // settings surviving a dump and a build.
-#include "lessonfixture.h"
+#include "builtlesson.h"
 
 #include "voltaria/circuit/elnnetwork.h"
 #include "voltaria/lesson/btnctl.h"
@@ -24,16 +24,16 @@ namespace {
 const std::vector<std::string> kGraphLessons = {"curva_lampada", "curva_diodo", "potenza_carico",
                                                 "scarica_pila",  "partitore",   "tensioni_serie"};
 
-std::filesystem::path Built(const std::string& name) {
-    return std::filesystem::path(LESSON_BUILD_DIR) / (name + ".odc");
-}
+using lessontest::Built;
 
-class GraphLessons : public testsupport::RecordingTest {
+class GraphLessons : public lessontest::BuiltLessonTest {
 protected:
+    // Reads a built graph lesson, which must need no note about its graphs.
     void Open(const std::string& name) {
-        doc = std::make_unique<CVL32EDoc>(app, &shell);
-        ASSERT_EQ(doc->ReadFile(Built(name)), ReadStatus::Ok)
-            << name << ": " << doc->LastReadError();
+        BuiltLessonTest::Open(name);
+        if (HasFatalFailure()) {
+            return;
+        }
         EXPECT_TRUE(doc->readNotes.empty()) << doc->readNotes.front();
     }
     COUT_VW_GrphCtl& Graph(const std::string& name) {
@@ -59,10 +59,6 @@ protected:
         EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
         return tool.readAllStandardOutput().toStdString();
     }
-
-    lessontest::TestApp app;
-    lessontest::TestShell shell;
-    std::unique_ptr<CVL32EDoc> doc;
 };
 
 // A value a curve takes at a swept value, worked out by hand.

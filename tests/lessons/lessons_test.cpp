@@ -1,5 +1,5 @@
 // The example lessons as the build makes them from lessons/*.json.
-#include "lessonfixture.h"
+#include "builtlesson.h"
 
 #include "loads_block.h"
 #include "voltaria/circuit/elnnetwork.h"
@@ -26,19 +26,10 @@ const std::vector<std::string> kExamples = {"indice",   "ohm",      "serie_paral
                                             "pila",     "diodo",    "reostato",
                                             "interruttori", "grafici"};
 
-std::filesystem::path Built(const std::string& name) {
-    return std::filesystem::path(LESSON_BUILD_DIR) / (name + ".odc");
-}
+using lessontest::Built;
 
-class ExampleLessons : public testsupport::RecordingTest {
+class ExampleLessons : public lessontest::BuiltLessonTest {
 protected:
-    // Reads a built lesson and starts every circuit that is not bare.
-    void Open(const std::string& name) {
-        doc = std::make_unique<CVL32EDoc>(app, &shell);
-        ASSERT_EQ(doc->ReadFile(Built(name)), ReadStatus::Ok)
-            << name << ": " << doc->LastReadError();
-    }
-
     COUT_VW_CrcCtl& Circuit(const std::string& name) {
         auto* circuit = dynamic_cast<COUT_VW_CrcCtl*>(doc->controls.FindByName(name));
         if (!circuit) {
@@ -59,10 +50,6 @@ protected:
         circuit.network->RunCircuit(info);
         return *circuit.network;
     }
-
-    lessontest::TestApp app;
-    lessontest::TestShell shell;
-    std::unique_ptr<CVL32EDoc> doc;
 };
 
 // A reading worked out by hand: the magnitude of a component's current (A)
