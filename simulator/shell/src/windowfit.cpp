@@ -58,10 +58,11 @@ namespace {
 void LayOut(QMainWindow& frame) {
     // Bars just filled size themselves on their own layout request.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    // Activating the layout places the menu bar too: setting the layout's
+    // geometry by hand would lay the bars over it.
     if (QLayout* layout = frame.layout()) {
         layout->invalidate();
         layout->activate();
-        layout->setGeometry(QRect(QPoint(0, 0), frame.size()));
     }
 }
 
