@@ -13,7 +13,6 @@
 #include "voltaria/lessonwnd/pagewidget.h"
 
 #include <QFile>
-#include <QProcess>
 
 #include <cmath>
 #include <filesystem>
@@ -25,6 +24,7 @@ const std::vector<std::string> kGraphLessons = {"curva_lampada", "curva_diodo", 
                                                 "scarica_pila",  "partitore",   "tensioni_serie"};
 
 using lessontest::Built;
+using lessontest::Tool;
 
 class GraphLessons : public lessontest::BuiltLessonTest {
 protected:
@@ -51,13 +51,6 @@ protected:
             dynamic_cast<COUT_VW_CrcCtl*>(doc->controls.FindById(graph.x.fields.circuitId));
         EXPECT_NE(circuit, nullptr);
         return voltaria::lesson::SweepGraph(*circuit->network, graph);
-    }
-    static std::string Tool(const QStringList& args) {
-        QProcess tool;
-        tool.start(ODCTOOL_PATH, args);
-        EXPECT_TRUE(tool.waitForFinished(60000));
-        EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
-        return tool.readAllStandardOutput().toStdString();
     }
 };
 
@@ -208,14 +201,7 @@ TEST_F(GraphLessons, SettingsSurviveADumpAndABuild) {
     names.push_back("reostato");
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
-        const QString json = QString::fromStdString((dir.Path() / "l.json").string());
-        const QString again = QString::fromStdString((dir.Path() / "l.odc").string());
-        Tool({"dump", QString::fromStdString(Built(name).string()), "-o", json});
-        Tool({"build", json, "-o", again});
-        QFile a(QString::fromStdString(Built(name).string()));
-        QFile b(again);
-        ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
-        EXPECT_EQ(a.readAll(), b.readAll());
+        lessontest::ExpectDumpAndBuildKeepBytes(Built(name), dir.Path());
     }
 }
 

@@ -11,8 +11,6 @@
 #include "voltaria/platform/text1252.h"
 
 #include <QByteArray>
-#include <QFile>
-#include <QProcess>
 
 #include <cmath>
 #include <filesystem>
@@ -236,20 +234,7 @@ TEST_F(ExampleLessons, DumpThenBuildGivesTheSameBytes) {
     }
     for (const auto& file : files) {
         SCOPED_TRACE(file.string());
-        const QString json = QString::fromStdString((dir.Path() / "l.json").string());
-        const QString again = QString::fromStdString((dir.Path() / "l.odc").string());
-        QProcess dump;
-        dump.start(ODCTOOL_PATH, {"dump", QString::fromStdString(file.string()), "-o", json});
-        ASSERT_TRUE(dump.waitForFinished(60000));
-        ASSERT_EQ(dump.exitCode(), 0) << dump.readAllStandardError().toStdString();
-        QProcess build;
-        build.start(ODCTOOL_PATH, {"build", json, "-o", again});
-        ASSERT_TRUE(build.waitForFinished(60000));
-        ASSERT_EQ(build.exitCode(), 0) << build.readAllStandardError().toStdString();
-        QFile a(QString::fromStdString(file.string()));
-        QFile b(again);
-        ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
-        EXPECT_EQ(a.readAll(), b.readAll());
+        lessontest::ExpectDumpAndBuildKeepBytes(file, dir.Path());
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "testsupport/testenv.h"
 #include "voltaria/circuit/compcell.h"
+#include "voltaria/circuit/elnnetwork.h"
 #include "voltaria/circuit/globalids.h"
 #include "voltaria/lesson/btnctl.h"
 #include "voltaria/lesson/crcctl.h"
@@ -213,6 +214,13 @@ protected:
         }
         ADD_FAILURE() << "no circuit " << name;
         return nullptr;
+    }
+    static CCompCell* Cell(const CElnNetwork& net, const std::string& name) {
+        CCompCell* cell = net.circuit.GetCell(name);
+        if (!cell) {
+            ADD_FAILURE() << "no component " << name;
+        }
+        return cell;
     }
 
     std::filesystem::path Lesson(const std::string& name, const LessonPlan& plan) {

@@ -21,15 +21,6 @@ constexpr uint32_t kStartStopAll = 32785;
 
 class ValueEdit : public ShellTest {
 protected:
-    static CCompCell* Cell(CElnNetwork& net, const std::string& name) {
-        for (int i = 0; i < net.circuit.GetSize(); ++i) {
-            if (net.circuit.CellAt(i)->Name() == name) {
-                return net.circuit.CellAt(i);
-            }
-        }
-        ADD_FAILURE() << "no component " << name;
-        return nullptr;
-    }
     // Answers the next value dialog: the text for its first field and OK,
     // or Cancel when `text` is empty.
     static void Answer(const QString& text) {

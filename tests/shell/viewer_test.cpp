@@ -26,15 +26,6 @@ constexpr uint32_t kStartStopAll = 32785;
 
 class Viewer : public ShellTest {
 protected:
-    static CCompCell* Cell(CElnNetwork& net, const std::string& name) {
-        for (int i = 0; i < net.circuit.GetSize(); ++i) {
-            if (net.circuit.CellAt(i)->Name() == name) {
-                return net.circuit.CellAt(i);
-            }
-        }
-        ADD_FAILURE() << "no component " << name;
-        return nullptr;
-    }
     static QPoint Centre(const CCompCell& cell) {
         const VRect& box = cell.draw.bmpRect;
         return QPoint((box.left + box.right) / 2 + COutCrcCtlWin::kEdge,
