@@ -4,6 +4,7 @@
 #include "voltaria/platform/qtmessagesink.h"
 #include "voltaria/platform/translations.h"
 #include "voltaria/res/program_pictures.h"
+#include "voltaria/shell/firstpaint.h"
 #include "voltaria/shell/mainframe.h"
 #include "voltaria/shell/printing.h"
 #include "voltaria/shell/screenshot.h"
@@ -89,6 +90,9 @@ int main(int argc, char** argv) {
                                            ? static_cast<voltaria::platform::MessageSink*>(&boxes)
                                            : &printed);
 
+    if (!options->Unattended()) {
+        voltaria::shell::WatchFirstPaint(qapp);
+    }
     CVL32EApp app(*options);
     if (!app.InitInstance()) {
         app.ExitInstance();
