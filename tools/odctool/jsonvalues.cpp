@@ -237,15 +237,23 @@ void ApplyValues(CCompCell& cell, const Json& values, const std::string& path) {
     const uint32_t model = cell.modelId;
     auto get = [&](const char* name) { return FieldOf(values, name); };
     auto at = [&](const char* name) { return Key(path, name); };
+    // A value and its unit field, when the lesson gives it.
+    auto measured = [&](const char* name, const std::initializer_list<UnitSpelling>& units,
+                        const char* plain, double& value, auto& unitField) {
+        const Json* v = get(name);
+        if (!v) {
+            return false;
+        }
+        const Measure m = MeasureOf(*v, at(name), units, plain);
+        value = m.value;
+        SetUnit(unitField, m.unit);
+        return true;
+    };
     switch (model) {
     case 602: {
         KnownFields(values, path, {"resistance"});
         auto& b = BlockOf<voltmdls::ResistorData>(cell);
-        if (const Json* v = get("resistance")) {
-            const Measure m = MeasureOf(*v, at("resistance"), kOhms, "Ohm");
-            b.resistance = m.value;
-            SetUnit(b.unit, m.unit);
-        }
+        measured("resistance", kOhms, "Ohm", b.resistance, b.unit);
         break;
     }
     case 603: {
@@ -273,15 +281,8 @@ void ApplyValues(CCompCell& cell, const Json& values, const std::string& path) {
     case 606: {
         KnownFields(values, path, {"current", "resistance"});
         auto& b = BlockOf<voltmdls::CurrentSourceData>(cell);
-        if (const Json* v = get("current")) {
-            const Measure m = MeasureOf(*v, at("current"), kAmps, "A");
-            b.current = m.value;
-            SetUnit(b.currentUnit, m.unit);
-        }
-        if (const Json* v = get("resistance")) {
-            const Measure m = MeasureOf(*v, at("resistance"), kOhms, "Ohm");
-            b.resistance = m.value;
-            SetUnit(b.resistanceUnit, m.unit);
+        measured("current", kAmps, "A", b.current, b.currentUnit);
+        if (measured("resistance", kOhms, "Ohm", b.resistance, b.resistanceUnit)) {
             b.ideal = 0;
         }
         break;
@@ -294,22 +295,12 @@ void ApplyValues(CCompCell& cell, const Json& values, const std::string& path) {
             KnownFields(values, path, {"voltage", "resistance"});
         }
         auto& b = BlockOf<voltmdls::VoltageSourceData>(cell);
-        if (const Json* v = get("voltage")) {
-            const Measure m = MeasureOf(*v, at("voltage"), kVolts, "V");
-            b.voltage = m.value;
-            SetUnit(b.voltageUnit, m.unit);
-        }
-        if (const Json* v = get("resistance")) {
-            const Measure m = MeasureOf(*v, at("resistance"), kOhms, "Ohm");
-            b.resistance = m.value;
-            SetUnit(b.resistanceUnit, m.unit);
+        measured("voltage", kVolts, "V", b.voltage, b.voltageUnit);
+        if (measured("resistance", kOhms, "Ohm", b.resistance, b.resistanceUnit)) {
             b.ideal = 0;
         }
-        if (const Json* v = get("capacity")) {
-            const Measure m = MeasureOf(*v, at("capacity"), kAmpHours, "Ah");
-            b.capacity = m.value;
-            b.charge = m.value;
-            SetUnit(b.capacityUnit, m.unit);
+        if (measured("capacity", kAmpHours, "Ah", b.capacity, b.capacityUnit)) {
+            b.charge = b.capacity;
             // An ideal battery never runs down: one given a capacity is real.
             b.ideal = 0;
         }
@@ -353,17 +344,9 @@ void ApplyValues(CCompCell& cell, const Json& values, const std::string& path) {
     case 625: {
         KnownFields(values, path, {"voltage", "power"});
         auto& b = BlockOf<voltmdls::LampBlock>(cell);
-        if (const Json* v = get("power")) {
-            const Measure m = MeasureOf(*v, at("power"), kWatts, "W");
-            b.power = m.value;
-            SetUnit(b.powerUnit, m.unit);
-        }
+        measured("power", kWatts, "W", b.power, b.powerUnit);
         double voltage = b.voltage;
-        if (const Json* v = get("voltage")) {
-            const Measure m = MeasureOf(*v, at("voltage"), kVolts, "V");
-            voltage = m.value;
-            SetUnit(b.voltageUnit, m.unit);
-        }
+        measured("voltage", kVolts, "V", voltage, b.voltageUnit);
         // The model works out the resistance and the rated current.
         MExSetCompValue(cell.modelIdx, 701, CCmplx(voltage, 0.0), &cell, nullptr);
         break;
@@ -371,27 +354,19 @@ void ApplyValues(CCompCell& cell, const Json& values, const std::string& path) {
     case 626: {
         KnownFields(values, path, {"current"});
         auto& b = BlockOf<voltmdls::FuseBlock>(cell);
-        if (const Json* v = get("current")) {
-            const Measure m = MeasureOf(*v, at("current"), kAmps, "A");
-            b.ratedCurrent = m.value;
-            SetUnit(b.currentUnit, m.unit);
-        }
+        measured("current", kAmps, "A", b.ratedCurrent, b.currentUnit);
         break;
     }
     case 686:
     case 687: {
         KnownFields(values, path, {"range", "resistance"});
         auto& b = BlockOf<voltmdls::MeterBlock>(cell);
-        if (const Json* v = get("range")) {
-            const Measure m = model == 686 ? MeasureOf(*v, at("range"), kVolts, "V")
-                                           : MeasureOf(*v, at("range"), kAmps, "A");
-            b.range = m.value;
-            SetUnit(b.rangeUnit, m.unit);
+        if (model == 686) {
+            measured("range", kVolts, "V", b.range, b.rangeUnit);
+        } else {
+            measured("range", kAmps, "A", b.range, b.rangeUnit);
         }
-        if (const Json* v = get("resistance")) {
-            const Measure m = MeasureOf(*v, at("resistance"), kOhms, "Ohm");
-            b.resistance = m.value;
-            SetUnit(b.resistanceUnit, m.unit);
+        if (measured("resistance", kOhms, "Ohm", b.resistance, b.resistanceUnit)) {
             b.ideal = 0;
         }
         break;
