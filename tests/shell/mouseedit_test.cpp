@@ -7,16 +7,21 @@
 #include "voltaria/circuit/compcell.h"
 #include "voltaria/circuit/editstate.h"
 #include "voltaria/circuit/elnnetwork.h"
+#include "voltaria/lesson/tblctl.h"
 #include "voltaria/lessonwnd/crcctlwin.h"
+#include "voltaria/lessonwnd/tblctlwin.h"
 #include "voltmdls/ids.h"
+#include "voltmdls/mex.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -67,6 +72,13 @@ protected:
     }
     static void Click(COutCrcCtlWin* w, QPoint p) {
         Press(w, p);
+        Release(w, p);
+    }
+    // A double click as the system delivers it: press, release, double
+    // click, release.
+    static void DoubleClick(COutCrcCtlWin* w, QPoint p) {
+        Click(w, p);
+        Send(w, QEvent::MouseButtonDblClick, p, Qt::LeftButton, Qt::LeftButton);
         Release(w, p);
     }
     // A drag in a few steps, as a hand makes it.
@@ -640,6 +652,369 @@ TEST_F(MouseEditLoop, CopyPutsAPictureOnTheSystemClipboardAndKeysAct) {
     EXPECT_EQ(Frame().EditMode(), vc::kModePaste);
     Click(w, QPoint(200, 140));
     EXPECT_EQ(Count(net, kModelLamp), 1);
+}
+
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* w) { w->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        paints += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+};
+
+// Whether `a` lies above `b` among the windows of the page.
+bool Above(const QWidget* a, const QWidget* b) {
+    const QObjectList& order = a->parentWidget()->children();
+    return order.indexOf(a) > order.indexOf(b);
+}
+
+// A text lying over a circuit stays over it: the circuit comes to the top
+// while a part is dragged across it, and the texts over it go back on top.
+TEST_F(MouseEditLoop, TextsOverACircuitAreOnTopAgainAfterADrag) {
+    COutCrcCtlWin* w = StartOnLoop();
+    ASSERT_NE(w, nullptr);
+    COutControlWin* text = nullptr;
+    for (const auto& window : View().ControlWindows()) {
+        if (window->Profile().Name() == "Testo") {
+            text = window.get();
+        }
+    }
+    ASSERT_NE(text, nullptr);
+    // The text laid over the circuit's right part, on top of it.
+    text->setGeometry(w->geometry().left() + 180, w->geometry().top() + 40, 100, 30);
+    text->raise();
+    ASSERT_TRUE(Above(text, w));
+    QWidget* other = Circuit("Due");
+    ASSERT_TRUE(Above(other, w)) << "the second circuit was built after the first";
+
+    CCompCell* lamp = OfModel(w->Network(), kModelLamp);
+    ASSERT_NE(lamp, nullptr);
+    const QPoint from = Middle(lamp->draw.bmpRect);
+    Click(w, from);
+    Press(w, from);
+    MoveHeld(w, from + QPoint(20, 10));
+    EXPECT_EQ(Frame().EditMode(), vc::kModeMove);
+    EXPECT_TRUE(Above(w, other)) << "the dragged-over circuit comes to the top";
+    EXPECT_TRUE(Above(text, w)) << "while the text over it stays on top";
+    Release(w, from + QPoint(20, 10));
+    EXPECT_TRUE(Above(text, w));
+    // A part brought in from the bar raises the circuit the same way.
+    PlaceByMouse(w, kModelResistor, QPoint(200, 140));
+    EXPECT_TRUE(Above(text, w));
+    // What shows at the text's place is the text, not the circuit.
+    const QImage page = View().Page()->grab().toImage();
+    const QImage alone = text->grab().toImage();
+    const QPoint inside = text->geometry().center();
+    EXPECT_EQ(page.pixel(inside), alone.pixel(inside - text->geometry().topLeft()));
+}
+
+// A selection made in one circuit is shown by the page: its cells carry the
+// selected mark and the other circuits, whose selection was dropped, are
+// painted again.
+TEST_F(MouseEditLoop, ASelectionRepaintsTheOtherCircuits) {
+    COutCrcCtlWin* w = StartOnLoop();
+    ASSERT_NE(w, nullptr);
+    COutCrcCtlWin* other = Circuit("Due");
+    ASSERT_NE(other, nullptr);
+    CCompCell* lamp = OfModel(other->Network(), kModelLamp);
+    Click(other, Middle(lamp->draw.bmpRect));
+    ASSERT_NE(lamp->draw.flags & kFlagSelected, 0u);
+    QApplication::processEvents();
+
+    struct Case {
+        const char* what;
+        std::function<void()> select;
+    };
+    const std::vector<Case> cases{
+        {"a band", [&] { Drag(w, QPoint(3, 26), QPoint(w->CellArea().right() - 3, 120)); }},
+        {"select all", [&] { Trigger(kSelectAll); }},
+    };
+    for (const Case& c : cases) {
+        Click(other, Middle(lamp->draw.bmpRect));
+        Frame().SetFocusedControl(w);
+        QApplication::processEvents();
+        PaintCounter painted(other);
+        c.select();
+        QApplication::processEvents();
+        EXPECT_EQ(lamp->draw.flags & kFlagSelected, 0u) << c.what;
+        EXPECT_GT(painted.paints, 0) << c.what << ": the dropped selection still shows";
+        const std::vector<CCompCell*> selected = Frame().EditState().Selection();
+        ASSERT_GE(selected.size(), 2u) << c.what;
+        for (const CCompCell* cell : selected) {
+            EXPECT_NE(cell->draw.flags & kFlagSelected, 0u) << c.what << " " << cell->Name();
+        }
+    }
+}
+
+// Deleting or cutting a component takes its row out of the tables of its
+// circuit; Undo brings the row back.
+TEST_F(MouseEditLoop, ATableDropsTheRowOfADeletedComponent) {
+    for (const uint32_t command : {kDelete, kCut}) {
+        SCOPED_TRACE(command);
+        COutCrcCtlWin* w = StartOnLoop();
+        ASSERT_NE(w, nullptr);
+        CCompCell* lamp = OfModel(w->Network(), kModelLamp);
+        CCompCell* battery = OfModel(w->Network(), kModelBattery);
+        ASSERT_TRUE(lamp && battery);
+        const std::string lampName = lamp->Name();
+        auto table = std::make_unique<COUT_VW_TblCtl>(&Doc());
+        table->SetName("Letture");
+        table->source = &w->Circuit();
+        table->rows = {battery->CellId(), lamp->CellId()};
+        table->rect = VRect{320, 50, 620, 200};
+        Doc().controls.Add(std::move(table));
+        View().BuildControls();
+        auto tableWindow = [this]() -> COutTblCtlWin* {
+            for (const auto& window : View().ControlWindows()) {
+                if (auto* t = dynamic_cast<COutTblCtlWin*>(window.get())) {
+                    return t;
+                }
+            }
+            return nullptr;
+        };
+        auto names = [&] {
+            std::vector<std::string> n;
+            for (const std::string& line : tableWindow()->Contents().lines) {
+                n.push_back(COutTblCtlWin::RowComponentName(line));
+            }
+            return n;
+        };
+        w = Circuit("Uno");
+        ASSERT_NE(tableWindow(), nullptr);
+        ASSERT_EQ(names().size(), 2u);
+        EXPECT_EQ(names()[1], lampName);
+
+        lamp = OfModel(w->Network(), kModelLamp);
+        Click(w, Middle(lamp->draw.bmpRect));
+        Trigger(command);
+        EXPECT_EQ(Count(w->Network(), kModelLamp), 0);
+        ASSERT_EQ(names().size(), 1u);
+        EXPECT_NE(names()[0], lampName);
+        EXPECT_EQ(tableWindow()->Table().rows.size(), 1u) << "the row itself is dropped";
+
+        Trigger(kUndo);
+        ASSERT_NE(tableWindow(), nullptr);
+        ASSERT_EQ(names().size(), 2u);
+        EXPECT_EQ(names()[1], lampName);
+        app.reset();
+    }
+}
+
+// A saved background that cannot be made stops the gesture as leaving the
+// circuit does: the message is shown and the circuit stays as it was.
+TEST_F(MouseEditLoop, AFailedBackgroundAbandonsTheGestureAndKeepsTheWork) {
+    COutCrcCtlWin* w = StartOnLoop();
+    ASSERT_NE(w, nullptr);
+    CElnNetwork& net = w->Network();
+    CCompCell* lamp = OfModel(net, kModelLamp);
+    ASSERT_NE(lamp, nullptr);
+    const QPoint body = Middle(lamp->draw.bmpRect);
+    struct Case {
+        const char* what;
+        std::function<void()> begin; // presses and moves with the button held
+    };
+    const std::vector<Case> cases{
+        {"placing",
+         [&] {
+             PickFromBar(kModelResistor);
+             Press(w, QPoint(200, 140));
+             MoveHeld(w, QPoint(210, 140));
+         }},
+        {"moving",
+         [&] {
+             Click(w, body);
+             Press(w, body);
+             MoveHeld(w, body + QPoint(20, 0));
+         }},
+        {"a group",
+         [&] {
+             Trigger(kSelectAll);
+             const QPoint grab = Middle(Frame().EditState().selectionRect);
+             Press(w, grab);
+             MoveHeld(w, grab + QPoint(6, 0));
+         }},
+        {"a wire",
+         [&] {
+             Click(w, body);
+             const QPoint end = At(lamp->draw.points[1]);
+             Press(w, end);
+             MoveHeld(w, end + QPoint(20, 0));
+         }},
+    };
+    auto places = [&net] {
+        std::vector<QPoint> p;
+        for (int i = 0; i < net.circuit.GetSize(); ++i) {
+            p.push_back(At(net.circuit.CellAt(i)->draw.points[0]));
+        }
+        return p;
+    };
+    const std::vector<QPoint> start = places();
+    w->SetBackgroundSaver([](COutCrcCtlWin&) { return QPixmap(); });
+    for (const Case& c : cases) {
+        sink.Clear();
+        c.begin();
+        EXPECT_EQ(sink.Texts(), std::vector<std::string>{"Can't Create CSaver Object!"}) << c.what;
+        EXPECT_EQ(Frame().EditMode(), vc::kModeNone) << c.what;
+        EXPECT_FALSE(w->InGesture()) << c.what;
+        MoveHeld(w, QPoint(230, 150));
+        Release(w, QPoint(230, 150));
+        EXPECT_EQ(places(), start) << c.what;
+        EXPECT_FALSE(Doc().modified) << c.what;
+        // Nothing is left hidden: the circuit paints as it did.
+        Frame().EndGesture();
+        Frame().EditState().SetTool(kModelShort);
+        Frame().SetEditMode(vc::kModeSelect);
+    }
+    // With a background to draw on, the same move works.
+    w->SetBackgroundSaver(nullptr);
+    sink.Clear();
+    Click(w, body);
+    Drag(w, body, body + QPoint(0, 20));
+    EXPECT_TRUE(sink.Texts().empty());
+    EXPECT_NE(places(), start);
+}
+
+// In a page scrolled down, a part lands where the pointer put it in the
+// circuit, and a moved part goes where the pointer went.
+TEST_F(MouseEditLoop, InAScrolledPageAPartLandsUnderThePointer) {
+    COutCrcCtlWin* top = StartOnLoop();
+    ASSERT_NE(top, nullptr);
+    Frame().resize(520, 330);
+    QApplication::processEvents();
+    QScrollBar* bar = View().verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 60) << "the page does not scroll";
+    bar->setValue(120);
+    QApplication::processEvents();
+    COutCrcCtlWin* w = Circuit("Due");
+    ASSERT_NE(w, nullptr);
+    ASSERT_LT(w->mapTo(View().viewport(), QPoint(0, 0)).y(), w->geometry().top());
+
+    const QPoint terminal(200, 40);
+    CCompCell* r = PlaceByMouse(w, kModelResistor, terminal);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(At(r->draw.points[0]), terminal);
+    // On the screen the part is drawn under the pointer.
+    const QPoint edge(COutCrcCtlWin::kEdge, COutCrcCtlWin::kEdge);
+    const QImage shown = View().viewport()->grab().toImage();
+    const QRect body = QRect(QPoint(r->draw.bmpRect.left, r->draw.bmpRect.top),
+                             QPoint(r->draw.bmpRect.right - 1, r->draw.bmpRect.bottom - 1))
+                           .translated(w->mapTo(View().viewport(), edge));
+    EXPECT_GT(NonWhite(shown, body), 20);
+
+    CCompCell* lamp = OfModel(w->Network(), kModelLamp);
+    const QPoint lampAt = At(lamp->draw.points[0]);
+    Click(w, Middle(lamp->draw.bmpRect));
+    Drag(w, Middle(lamp->draw.bmpRect), Middle(lamp->draw.bmpRect) + QPoint(0, 30));
+    EXPECT_EQ(At(lamp->draw.points[0]), lampAt + QPoint(0, 30));
+}
+
+// A double click on a rheostat: while its circuit runs it acts on the
+// slider as a press does (an arrow steps the value once more), while it is
+// stopped it opens the value dialog.
+TEST_F(MouseEdit, ADoubleClickOnARheostatStepsItRunningAndEditsItStopped) {
+    const std::filesystem::path lesson = dir.Path() / "reostato.odc";
+    std::filesystem::copy_file(std::filesystem::path(SHELL_LESSONS_DIR) / "reostato.odc", lesson);
+    ASSERT_TRUE(Start(Options(lesson)));
+    Frame().show();
+    QApplication::processEvents();
+    COutCrcCtlWin* w = Circuit("Reostato");
+    ASSERT_NE(w, nullptr);
+    CCompCell* rheostat = Cell(w->Network(), "Rv");
+    ASSERT_NE(rheostat, nullptr);
+    auto ohms = [&] {
+        return rheostat->MExGetCompValue(voltmdls::kValImpedance, &w->Network().anlz).re;
+    };
+    ASSERT_DOUBLE_EQ(ohms(), 20);
+    int dialogs = 0;
+    auto closeDialogs = [&dialogs] {
+        QTimer::singleShot(0, [&dialogs] {
+            if (QWidget* dialog = QApplication::activeModalWidget()) {
+                ++dialogs;
+                dialog->close();
+            }
+        });
+    };
+
+    // Stopped: the value dialog, and the value stays.
+    closeDialogs();
+    DoubleClick(w, Middle(rheostat->draw.bmpRect));
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_DOUBLE_EQ(ohms(), 20);
+
+    w->Start();
+    ASSERT_TRUE(w->IsRunning());
+    w->grab(); // the knob's place is where it was last drawn
+    int32_t r[12] = {};
+    MExGetModelParam(rheostat->modelIdx, voltmdls::kPrmSliderRects, rheostat, r);
+    ASSERT_GT(r[6], r[4]) << "no increase arrow";
+    const QPoint up((r[4] + r[6]) / 2, (r[5] + r[7]) / 2);
+    closeDialogs();
+    DoubleClick(w, up);
+    QApplication::processEvents();
+    EXPECT_EQ(dialogs, 1) << "no dialog on a running circuit";
+    EXPECT_DOUBLE_EQ(ohms(), 30) << "the press and the double click step once each";
+
+    // On the knob the double click starts a slider drag, which the release
+    // ends.
+    w->grab();
+    MExGetModelParam(rheostat->modelIdx, voltmdls::kPrmSliderRects, rheostat, r);
+    const QPoint knob((r[0] + r[2]) / 2, (r[1] + r[3]) / 2);
+    DoubleClick(w, knob);
+    EXPECT_EQ(Frame().EditMode(), COutCrcCtlWin::kModeFocused);
+    EXPECT_DOUBLE_EQ(ohms(), 30) << "a click on the knob moves nothing";
+    w->Stop();
+}
+
+// The right-click menus name the properties commands for what they act on:
+// the component's (menu 132) and the circuit's (menu 131).
+TEST_F(MouseEditLoop, TheRightClickMenusNameTheirPropertiesItems) {
+    COutCrcCtlWin* w = StartOnLoop();
+    ASSERT_NE(w, nullptr);
+    const std::vector<std::pair<int, QString>> cases{
+        {132, QString::fromUtf8("Prop&rietà\tCtrl+R")},
+        {131, QString::fromUtf8("Prop&rietà del circuito")},
+    };
+    for (const auto& [menu, last] : cases) {
+        QStringList texts;
+        QTimer::singleShot(0, [&texts] {
+            if (auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                for (QAction* action : popup->actions()) {
+                    texts << action->text();
+                }
+                popup->close();
+            }
+        });
+        Frame().ShowCircuitMenu(menu, w->mapToGlobal(QPoint(100, 100)));
+        ASSERT_FALSE(texts.isEmpty()) << menu;
+        EXPECT_EQ(texts.back(), last) << menu;
+        EXPECT_TRUE(texts.contains(QString::fromUtf8("&Copia\tCtrl+C")) || menu == 131) << menu;
+    }
+    // The item acts as the frame's command does.
+    CCompCell* lamp = OfModel(w->Network(), kModelLamp);
+    Click(w, Middle(lamp->draw.bmpRect));
+    bool opened = false;
+    QTimer::singleShot(0, [&opened] {
+        if (auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            QAction* properties = popup->actions().back();
+            EXPECT_TRUE(properties->isEnabled());
+            QTimer::singleShot(0, [&opened] {
+                if (QWidget* dialog = QApplication::activeModalWidget()) {
+                    opened = true;
+                    dialog->close();
+                }
+            });
+            properties->trigger();
+            popup->close();
+        }
+    });
+    Frame().ShowCircuitMenu(132, w->mapToGlobal(QPoint(100, 100)));
+    Drain();
+    EXPECT_TRUE(opened) << "the component's value dialog";
 }
 
 } // namespace

@@ -56,6 +56,19 @@ const std::vector<uint32_t>& MenuTable(int menuId) {
     }
 }
 
+// The right-click menus name the two properties commands for what they act
+// on here; the other items read as in the main menu.
+const char* CircuitMenuText(uint32_t id) {
+    switch (id) {
+    case cmd::kComponentProperties:
+        return "Prop&riet\xE0\tCtrl+R";
+    case cmd::kCircuitProperties:
+        return "Prop&riet\xE0 del circuito";
+    default:
+        return nullptr;
+    }
+}
+
 } // namespace
 
 // ---- The edit host ----
@@ -234,10 +247,16 @@ void CMainFrame::ShowCircuitMenu(int menuId, const QPoint& globalPos) {
     QMenu popup(voltaria::platform::DecodeCp1252("&Modifica"), this);
     popup.setObjectName(QStringLiteral("menu%1").arg(menuId));
     for (uint32_t id : items) {
-        if (id == 0) {
+        QAction* action = id ? Action(id) : nullptr;
+        if (!action) {
             popup.addSeparator();
+        } else if (const char* text = CircuitMenuText(id)) {
+            // An item of its own text that does what the frame's action does.
+            QAction* item = popup.addAction(voltaria::platform::DecodeCp1252(text));
+            item->setEnabled(action->isEnabled());
+            connect(item, &QAction::triggered, action, &QAction::trigger);
         } else {
-            popup.addAction(Action(id));
+            popup.addAction(action);
         }
     }
     popup.exec(globalPos);

@@ -256,6 +256,12 @@ void CVL32View::PostUndo() {
 void CVL32View::EditStateChanged() {
     frame_.UpdateCommandUI();
 }
+void CVL32View::MarkSelectionRepaintOthers(COutControlWin* control) {
+    CPageOps::MarkSelectionRepaintOthers(activeControls_, frame_.EditState(), control);
+}
+void CVL32View::TextControlsIn(const QRect& rect, std::vector<COutControlWin*>& list) const {
+    CPageOps::TextControlsIn(controlWindows_, rect, list);
+}
 void CVL32View::ShowCircuitMenu(int menuId, const QPoint& globalPos) {
     frame_.ShowCircuitMenu(menuId, globalPos);
 }

@@ -839,6 +839,10 @@ void COutCrcCtlWin::DrawCells(QPainter& dc, const QRect& area) {
     dc.restore();
 }
 
+QPixmap COutCrcCtlWin::MakeSavedBackground() {
+    return saver_ ? saver_(*this) : SavedBackground();
+}
+
 QPixmap COutCrcCtlWin::SavedBackground() {
     const double ratio = devicePixelRatioF();
     const QRect client = ClientRect();

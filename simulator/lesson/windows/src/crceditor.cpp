@@ -254,9 +254,15 @@ void CCrcEditor::StartPaletteCopy(CCompCell& cell) {
 
 bool CCrcEditor::BeginOutline() {
     // The window comes above its siblings while the picture is taken; the
-    // texts over it stay on top.
+    // texts that lie over it are put back on top of it afterwards.
+    std::vector<COutControlWin*> texts;
+    win_.Host().TextControlsIn(win_.geometry(), texts);
     win_.raise();
-    if (outline_.Begin(win_.SavedBackground())) {
+    const bool begun = outline_.Begin(win_.MakeSavedBackground());
+    for (COutControlWin* text : texts) {
+        text->raise();
+    }
+    if (begun) {
         return true;
     }
     AbandonForSaver();
@@ -376,10 +382,12 @@ void CCrcEditor::StartMove() {
     hidden_ = {cell->CellId()};
     Invalidate(ToQRect(before).adjusted(-edit->WireTolX(), -edit->WireTolY(), edit->WireTolX(),
                                         edit->WireTolY()));
+    // Set before the outline begins: a background that cannot be made
+    // settles the move as leaving does, the part back where it was.
+    drag_ = Drag::Move;
     if (!BeginOutline()) {
         return;
     }
-    drag_ = Drag::Move;
     outline_.SetCell(cell);
     TrackMove(last_);
 }
@@ -467,10 +475,10 @@ void CCrcEditor::StartGroupMove() {
     selectionShown_ = false;
     Invalidate(rect.adjusted(-edit->SelectionMargin(), -edit->SelectionMargin(),
                              edit->SelectionMargin(), edit->SelectionMargin()));
+    drag_ = Drag::Group;
     if (!BeginOutline()) {
         return;
     }
-    drag_ = Drag::Group;
     groupAt_ = rect;
     outline_.SetPicture(picture, rect.topLeft());
     TrackMove(last_);
@@ -618,8 +626,8 @@ void CCrcEditor::FinishBand() {
         SyncFocus();
     } else {
         win_.FocusComponent(nullptr);
-        for (CCompCell* cell : edit->Selection()) {
-            cell->draw.flags |= kFlagSelected;
+        if (n > 0) {
+            win_.Host().MarkSelectionRepaintOthers(&win_);
         }
     }
     win_.update();
@@ -968,10 +976,7 @@ bool CCrcEditor::Command(uint32_t id) {
             }
         }
         if (id == kCmdCut) {
-            net.DeleteSelection(*Host(), *edit, View(), vc::kUndoKindCut);
-            win_.FocusComponent(nullptr);
-            win_.RecomputeBounds();
-            win_.Host().RefreshRelated(win_.Circuit());
+            DeleteSelection(vc::kUndoKindCut);
         }
         break;
     }
@@ -979,10 +984,7 @@ bool CCrcEditor::Command(uint32_t id) {
         if (!HasSelection()) {
             return false;
         }
-        net.DeleteSelection(*Host(), *edit, View(), vc::kUndoKindDelete);
-        win_.FocusComponent(nullptr);
-        win_.RecomputeBounds();
-        win_.Host().RefreshRelated(win_.Circuit());
+        DeleteSelection(vc::kUndoKindDelete);
         break;
     case kCmdPaste:
         if (edit->Clipboard().IsEmpty()) {
@@ -998,8 +1000,8 @@ bool CCrcEditor::Command(uint32_t id) {
             SyncFocus();
         } else {
             win_.FocusComponent(nullptr);
-            for (CCompCell* cell : edit->Selection()) {
-                cell->draw.flags |= kFlagSelected;
+            if (!edit->Selection().empty()) {
+                win_.Host().MarkSelectionRepaintOthers(&win_);
             }
         }
         break;
@@ -1017,6 +1019,20 @@ bool CCrcEditor::Command(uint32_t id) {
     win_.update();
     EditChanged();
     return true;
+}
+
+// The selection goes; the tables of the circuit are refilled while the
+// frame is still in its deleting mode, so that they drop the rows of the
+// deleted components.
+void CCrcEditor::DeleteSelection(int undoKind) {
+    vc::CEditState* edit = State();
+    Net().DeleteSelection(*Host(), *edit, View(), undoKind);
+    win_.FocusComponent(nullptr);
+    win_.RecomputeBounds();
+    const int mode = edit->mode;
+    edit->mode = vc::kModeDelete;
+    win_.Host().RefreshRelated(win_.Circuit());
+    edit->mode = mode;
 }
 
 // ---- Drawing ----

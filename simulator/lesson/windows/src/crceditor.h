@@ -101,6 +101,7 @@ private:
     void FinishBand();
     void FinishPaste(QPoint cells);
     void ShowBars(bool show) const;
+    void DeleteSelection(int undoKind);
     void RecordUndoKeepingSelection(int kind);
 
     COutCrcCtlWin& win_;

@@ -1,5 +1,7 @@
 #include "voltaria/lessonwnd/pagehost.h"
 
+#include "voltaria/circuit/compcell.h"
+#include "voltaria/circuit/editstate.h"
 #include "voltaria/lesson/btnctl.h"
 #include "voltaria/lesson/crcctl.h"
 #include "voltaria/lesson/grphctl.h"
@@ -14,6 +16,7 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QRect>
 
 CPageHost::~CPageHost() = default;
 
@@ -199,6 +202,26 @@ bool AnyStopped(const Windows& windows) {
         }
     }
     return false;
+}
+
+void MarkSelectionRepaintOthers(const std::vector<COutControlWin*>& active,
+                                voltaria::circuit::CEditState& edit, COutControlWin* control) {
+    for (CCompCell* cell : edit.Selection()) {
+        cell->draw.flags |= kFlagSelected;
+    }
+    for (COutControlWin* window : active) {
+        if (window != control) {
+            window->update();
+        }
+    }
+}
+
+void TextControlsIn(const Windows& windows, const QRect& rect, std::vector<COutControlWin*>& list) {
+    for (const auto& window : windows) {
+        if (window->Kind() == kKindText && window->geometry().intersects(rect)) {
+            list.push_back(window.get());
+        }
+    }
 }
 
 } // namespace CPageOps

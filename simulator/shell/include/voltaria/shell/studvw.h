@@ -69,6 +69,8 @@ public:
     void PostUndo() override;
     void EditStateChanged() override;
     void ShowCircuitMenu(int menuId, const QPoint& globalPos) override;
+    void MarkSelectionRepaintOthers(COutControlWin* control) override;
+    void TextControlsIn(const QRect& rect, std::vector<COutControlWin*>& list) const override;
 
 protected:
     void scrollContentsBy(int dx, int dy) override;

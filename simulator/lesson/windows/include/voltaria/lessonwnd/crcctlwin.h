@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QPixmap>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -114,6 +115,13 @@ public:
     bool HasSelection() const;
     // A drag is under way in this window.
     bool InGesture() const;
+    // What makes the saved background a drag moves over: by default a
+    // picture of the cell area without the dragged cells. A null pixmap
+    // means it could not be made (no memory for it); the gesture is then
+    // abandoned with a message. Null restores the default.
+    using BackgroundSaver = std::function<QPixmap(COutCrcCtlWin&)>;
+    void SetBackgroundSaver(BackgroundSaver saver) { saver_ = std::move(saver); }
+    QPixmap MakeSavedBackground();
     // The operation in progress is abandoned as when the pointer leaves it
     // for another control, and the window repainted.
     void SettleGesture();
@@ -197,4 +205,5 @@ private:
     CCompCell* focused_ = nullptr;
     CCompCell* pressedButton_ = nullptr;
     std::unique_ptr<CCrcEditor> editor_;
+    BackgroundSaver saver_;
 };

@@ -111,6 +111,14 @@ public:
     virtual void EditStateChanged() {}
     // The circuit's right-click menu (131, 132 or 134) at a screen point.
     virtual void ShowCircuitMenu(int /*menuId*/, const QPoint& /*globalPos*/) {}
+    // The view shows the frame's selection: its cells take the selected
+    // mark and every circuit and table window but `control` repaints (a
+    // selection elsewhere has just been dropped).
+    virtual void MarkSelectionRepaintOthers(COutControlWin* /*control*/) {}
+    // Appends to `list` every text window whose rectangle (in the page's
+    // coordinates, as the windows' geometry) meets `rect`.
+    virtual void TextControlsIn(const QRect& /*rect*/,
+                                std::vector<COutControlWin*>& /*list*/) const {}
 };
 
 // Builds one window per text, circuit, table and button profile of the
@@ -150,6 +158,11 @@ bool StartStopAll(const Windows& windows, bool allRunning);
 // start when any of them is stopped, and stop when all of them run. Returns
 // whether it named a circuit window.
 bool StartStopCircuits(CPageHost& host, CVL32EDoc& doc, const std::vector<int32_t>& circuitIds);
+// The view's MarkSelectionRepaintOthers over its circuit and table windows.
+void MarkSelectionRepaintOthers(const std::vector<COutControlWin*>& active,
+                                voltaria::circuit::CEditState& edit, COutControlWin* control);
+// The view's TextControlsIn over its windows.
+void TextControlsIn(const Windows& windows, const QRect& rect, std::vector<COutControlWin*>& list);
 // Resets the stopwatch of every circuit that is not excluded and has one.
 void ResetAllStopwatches(const Windows& windows);
 // Whether some (not excluded) circuit runs / is stopped.
