@@ -194,10 +194,6 @@ std::string EncodeNumberField(const QString& text) {
     return bytes;
 }
 
-QString DecodeNumberField(std::string_view bytes) {
-    return voltaria::platform::DecodeForComponentFont(bytes);
-}
-
 LabelStatus CheckLabel(const QString& typed, std::string* bytes) {
     static constexpr std::string_view kForbidden = "<,\\/'\">(){}[]+-|";
     const std::string encoded = voltaria::platform::EncodeCp1252(typed);

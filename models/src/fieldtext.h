@@ -9,6 +9,8 @@
 
 #include "units.h"
 
+#include "voltaria/platform/text1252.h"
+
 #include <QString>
 
 #include <cmath>
@@ -103,7 +105,10 @@ std::string FormatShort(double value);
 // infinity sign is the mark, characters beyond ASCII cannot be part of a
 // number and become '?'.
 std::string EncodeNumberField(const QString& text);
-QString DecodeNumberField(std::string_view bytes);
+// Inline: the value dialogs, in the widgets module, call it too.
+inline QString DecodeNumberField(std::string_view bytes) {
+    return voltaria::platform::DecodeForComponentFont(bytes);
+}
 
 enum class LabelStatus { Ok, BadCharacters, Blank };
 

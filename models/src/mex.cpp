@@ -9,15 +9,11 @@
 #include "valuetext.h"
 
 #include "voltaria/platform/messages.h"
-#include "voltaria/platform/screen.h"
 #include "voltaria/platform/text1252.h"
 
-#include <QAction>
-#include <QActionGroup>
-#include <QComboBox>
+#include "widgets/widgetport.h"
+
 #include <QPainter>
-#include <QToolBar>
-#include <QWidget>
 
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +25,9 @@ namespace {
 
 voltmdls::Cmpmdl& Model(int index) { return Registry::Instance().At(index); }
 
+// For what a model knows without its pictures.
+voltmdls::Cmpmdl& Info(int index) { return Registry::Instance().Info(index); }
+
 } // namespace
 
 // Registry and toolbar
@@ -37,17 +36,17 @@ MEX_API int MExGetModelsCount() { return Registry::Instance().Count(); }
 
 MEX_API int MExGetModelIDX(unsigned modelId) { return Registry::Instance().IndexOf(modelId); }
 
-MEX_API unsigned MExGetModelID(int index) { return Model(index).Id(); }
+MEX_API unsigned MExGetModelID(int index) { return Info(index).Id(); }
 
 MEX_API void MExGetNotPseudoModels(unsigned* ids, int count, int* found) {
     if (!ids) {
         return;
     }
-    const Registry& registry = Registry::Instance();
+    Registry& registry = Registry::Instance();
     const int n = count < registry.Count() ? count : registry.Count();
     int written = 0;
     for (int i = 0; i < n; ++i) {
-        const unsigned id = registry.At(i).Id();
+        const unsigned id = registry.Info(i).Id();
         if (id >= 600 && id <= 699) {
             ids[written++] = id;
         }
@@ -57,14 +56,14 @@ MEX_API void MExGetNotPseudoModels(unsigned* ids, int count, int* found) {
     }
 }
 
-MEX_API char* MExGetLabel(int index) { return Model(index).Label(); }
+MEX_API char* MExGetLabel(int index) { return Info(index).Label(); }
 
-MEX_API unsigned MExGetOnePortType(int index) { return voltmdls::OnePortTypeOf(Model(index).Id()); }
+MEX_API unsigned MExGetOnePortType(int index) { return voltmdls::OnePortTypeOf(Info(index).Id()); }
 
-MEX_API unsigned MExGetMdlDataSize(int index) { return Model(index).GetMdlDataSize(); }
+MEX_API unsigned MExGetMdlDataSize(int index) { return Info(index).GetMdlDataSize(); }
 
 MEX_API int MExHaveProperty(int index, unsigned property) {
-    return Model(index).HaveProperty(property);
+    return Info(index).HaveProperty(property);
 }
 
 MEX_API int MExAreYouBox() { return 1; }
@@ -74,11 +73,11 @@ MEX_API const QImage* MExGetButtonBmp(int index) { return Model(index).ButtonBit
 MEX_API const QImage* MExGetButtonBmpHandle(int index) { return Model(index).ButtonBitmap(); }
 
 MEX_API unsigned MExGetButtonBMP_ID(int index) {
-    return voltmdls::ButtonBitmapOf(Model(index).Id());
+    return voltmdls::ButtonBitmapOf(Info(index).Id());
 }
 
 MEX_API void MExGetButtonString(int index, char* buffer) {
-    const char* caption = voltmdls::ButtonCaptionOf(Model(index).Id());
+    const char* caption = voltmdls::ButtonCaptionOf(Info(index).Id());
     if (caption && buffer) {
         std::strcpy(buffer, caption);
     }
@@ -131,29 +130,19 @@ MEX_API int MExSetModelBarButtons(QToolBar* toolbar, const unsigned* ids, int co
     } else {
         commands.assign(ids, ids + (count > 0 ? count : 0));
     }
-    // The buttons of an earlier call go with their group.
-    static const QString kGroupName = QStringLiteral("voltmdls-model-buttons");
-    toolbar->clear();
-    for (QActionGroup* old :
-         toolbar->findChildren<QActionGroup*>(kGroupName, Qt::FindDirectChildrenOnly)) {
-        delete old;
-    }
-    // One checkable button per model, at most one of them down: the
-    // component tool the user picked.
-    auto* group = new QActionGroup(toolbar);
-    group->setObjectName(kGroupName);
-    group->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+    std::vector<voltmdls::BarButton> buttons;
+    buttons.reserve(commands.size());
     for (unsigned id : commands) {
         const char* caption = voltmdls::ButtonCaptionOf(id);
-        const QString text =
-            caption ? voltaria::platform::DecodeCp1252(caption) : QString::number(id);
-        auto* action = new QAction(text, group);
-        action->setCheckable(true);
-        action->setToolTip(text);
-        action->setData(id);
-        action->setIcon(voltmdls::ButtonIcon(voltmdls::ButtonBitmapOf(id)));
-        toolbar->addAction(action);
+        buttons.push_back(
+            {id, caption ? voltaria::platform::DecodeCp1252(caption) : QString::number(id),
+             voltmdls::ButtonIcon(voltmdls::ButtonBitmapOf(id))});
     }
+    const voltmdls::WidgetPort* widgets = voltmdls::Widgets();
+    if (!widgets) {
+        return 0;
+    }
+    widgets->setModelBarButtons(toolbar, buttons.data(), static_cast<int>(buttons.size()));
     return 1;
 }
 
@@ -272,15 +261,9 @@ MEX_API void MExCxtGetUnCmb(int index, unsigned contextId, QComboBox* combo) {
     if (index != -1 || !combo) {
         return;
     }
-    if (combo->count() > 0) {
-        combo->clear();
-    }
-    const QString units = QString::fromLatin1(voltmdls::ContextUnits(contextId));
-    if (units.isEmpty()) {
-        return;
-    }
-    for (const QString& unit : units.split(QLatin1Char(','))) {
-        combo->addItem(unit);
+    // A combo box exists only where the module is loaded already or can be.
+    if (const voltmdls::WidgetPort* widgets = voltmdls::Widgets()) {
+        widgets->fillUnitCombo(combo, QString::fromLatin1(voltmdls::ContextUnits(contextId)));
     }
 }
 
@@ -372,16 +355,9 @@ MEX_API void MExMakeCellWinPos(QWidget* window, VRect& cell, QWidget* parent) {
     if (!window) {
         return;
     }
-    const voltaria::platform::ScreenSize screen = voltaria::platform::LogicalScreenSize();
-    const int w = window->width();
-    const int h = window->height();
-    QPoint position(cell.left > screen.width / 2 ? 10 : screen.width - w - 10,
-                    cell.top > screen.height / 2 ? 5 : screen.height - h - 5);
-    if (parent) {
-        position = parent->mapFromGlobal(position);
+    if (const voltmdls::WidgetPort* widgets = voltmdls::Widgets()) {
+        widgets->placeCellWindow(window, cell, parent);
     }
-    window->move(position);
-    window->update();
 }
 
 // Strings

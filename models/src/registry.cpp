@@ -282,6 +282,10 @@ Cmpmdl& Registry::At(int index) { return Model(index, Pictures::All); }
 
 const Cmpmdl& Registry::At(int index) const { return Model(index, Pictures::Button); }
 
+Cmpmdl& Registry::Info(int index) {
+    return Model(index, Pictures::None);
+}
+
 Cmpmdl* Registry::ById(unsigned modelId) {
     const int index = IndexOf(modelId);
     return index < 0 ? nullptr : &At(index);

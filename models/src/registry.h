@@ -57,6 +57,11 @@ public:
     const Cmpmdl& At(int index) const;
     const Cmpmdl* ById(unsigned modelId) const;
 
+    // The model without rendering any picture, for what it knows without
+    // them: its id, label, data block size and properties. Reading a lesson
+    // and listing the models ask this much of every model.
+    Cmpmdl& Info(int index);
+
     const std::string& PictureLibrary() const { return libraryName_; }
 
 private:

@@ -39,6 +39,10 @@ bool ValueForm::IsField(int id) const {
                        [id](const FormField& f) { return f.id == id; });
 }
 
+void ValueForm::EditedText(int id, const QString& text) {
+    Edited(id, EncodeNumberField(text));
+}
+
 void ValueForm::Edited(int id, const std::string& text) {
     FormField* f = Field(id);
     if (!f || !f->Editable()) {

@@ -83,6 +83,9 @@ struct FormVerdict {
     int focusId = 0;     // the field to make active
 };
 
+// What the value dialog calls is virtual: the dialogs live in the widgets
+// module, which links nothing of this library and reaches the form through
+// its table of virtual functions and its public fields.
 class ValueForm {
 public:
     ValueForm(Cmpmdl& model, CCompCellCore& cell, int dialogId, std::string title);
@@ -95,32 +98,34 @@ public:
     Cmpmdl& Model() { return model_; }
     CCompCellCore& Cell() { return cell_; }
 
-    FormField* Field(int id);
-    FormButton* Button(int id);
+    virtual FormField* Field(int id);
+    virtual FormButton* Button(int id);
     bool IsField(int id) const;
 
     // The user typed into a field.
     void Edited(int id, const std::string& text);
+    // The same with the field's text as the dialog holds it.
+    virtual void EditedText(int id, const QString& text);
     // The user chose a unit; every field of that unit choice follows.
-    void UnitChosen(int unitId, const std::string& unit);
+    virtual void UnitChosen(int unitId, const std::string& unit);
     // The user checked or cleared the ideal box.
-    void SetIdeal(bool on);
+    virtual void SetIdeal(bool on);
     // The user pressed a button of the form ("Recharge").
     virtual void Pressed(int id);
     // The picture button: the next picture of the cell's set, written into
     // the cell at once. Only where the form allows it.
-    void NextPicture();
+    virtual void NextPicture();
 
     // OK: checks the label (when it may be changed) and every field. On
     // success writes the block and the label (cut to kLabelMax bytes) into
     // `labelBuffer`, when given.
-    FormVerdict Accept(const QString& typedLabel, char* labelBuffer);
+    virtual FormVerdict Accept(const QString& typedLabel, char* labelBuffer);
     // Cancel: the cell's picture and state word as they were at opening.
-    void Cancel();
+    virtual void Cancel();
 
     // A field the form asks the dialog to make active, with its text
     // selected (after the ideal box is cleared); 0 when none. Reading clears it.
-    int TakeFocusRequest();
+    virtual int TakeFocusRequest();
 
     std::string label;
     bool labelEnabled = true;

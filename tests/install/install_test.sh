@@ -157,6 +157,10 @@ check_run running "$voltstu" --screenshot ohm.png --run "$lessons/ohm.odc"
 check_run odctool "$odctool" run "$lessons/ohm.odc"
 [ "$status" = 0 ] || fail "odctool run ohm.odc: status $status: $(cat "$work/odctool.err")"
 grep -q ' V' "$work/odctool.out" || fail "odctool run printed no readings: $(head -5 "$work/odctool.out")"
+# render runs in the tool's widgets module, found in the library folder.
+check_run odctool-render "$odctool" render "$lessons/ohm.odc" -o ohm-render.png
+[ "$status" = 0 ] && [ -s "$work/out/ohm-render.png" ] ||
+    fail "odctool render ohm.odc: status $status: $(cat "$work/odctool-render.err")"
 
 # Nothing was written into the installation.
 listing "$root" | cmp -s - "$work/installed.txt" || fail "the programs wrote into the installation"
@@ -172,6 +176,15 @@ check_run no-template "$bare/$bindir/voltstu" --screenshot bare.png
     fail "voltstu without its template: status $status: $(cat "$work/no-template.err")"
 grep -q 'NEW_CIRC.ODC' "$work/no-template.err" ||
     fail "voltstu without its template does not say which file is missing"
+# Without its widgets module the tool still runs lessons, and render says
+# which file is missing instead of failing obscurely.
+rm -f "$bare/$pkglibdir/odctool_widgets.so"
+check_run no-module "$bare/$bindir/odctool" render "$root/$pkgdatadir/lessons/ohm.odc" -o none.png
+[ "$status" = 2 ] || fail "odctool render without its module: status $status"
+grep -q 'odctool_widgets.so' "$work/no-module.err" ||
+    fail "odctool render without its module does not name it: $(cat "$work/no-module.err")"
+check_run no-module-run "$bare/$bindir/odctool" run "$root/$pkgdatadir/lessons/ohm.odc"
+[ "$status" = 0 ] || fail "odctool run without the widgets module: status $status"
 
 # An .odc file that is not a lesson (another kind of document with the
 # same extension): a message, no crash, no picture.

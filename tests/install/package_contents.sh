@@ -22,8 +22,9 @@ libdir='/usr/lib(/[a-z0-9_]+-linux-[a-z0-9_]+)?/voltaria'
 has /usr/bin/voltstu "simulator"
 has /usr/bin/odctool "lesson tool"
 has /usr/bin/teacherpeer "teacher stand-in"
-for lib in libvoltmdls.so libvoltcommon.so libvoltplatform.so libvoltplatform_qt.so \
-    libvoltcircuit.so libvoltlesson.so libvoltlessonwnd.so ARTLIB_46.so ARTLIB_68.so ARTLIB_71.so; do
+for lib in libvoltmdls.so libvoltcommon.so libvoltplatform.so libvoltplatform_gui.so \
+    libvoltplatform_qt.so libvoltcircuit.so libvoltlesson.so libvoltlessonwnd.so \
+    voltmdls_widgets.so odctool_widgets.so ARTLIB_46.so ARTLIB_68.so ARTLIB_71.so; do
     has "$libdir/$lib" "library"
 done
 has /usr/share/voltaria/NEW_CIRC.ODC "template lesson"

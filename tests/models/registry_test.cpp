@@ -379,11 +379,22 @@ TEST_F(PictureLoading, EachBandServesPicturesAtItsScale) {
 TEST_F(PictureLoading, ComponentPicturesWaitForTheirModelsFirstUse) {
     Registry::Rebuild(640);
     const Registry& listing = Registry::Instance();
-    // Listing the models and their buttons renders no component picture.
+    // Listing the models and what reading a lesson asks of them renders no
+    // picture at all, not even a button.
     unsigned ids[22];
     int found = 0;
     MExGetNotPseudoModels(ids, 22, &found);
     EXPECT_EQ(found, 16);
+    for (int index = 0; index < MExGetModelsCount(); ++index) {
+        MExGetModelID(index);
+        MExGetLabel(index);
+        MExGetMdlDataSize(index);
+        MExGetOnePortType(index);
+        MExHaveProperty(index, 0);
+        EXPECT_EQ(Registry::Instance().Info(index).ButtonBitmap(), nullptr) << index;
+        EXPECT_EQ(Registry::Instance().Info(index).Set(1).Size(), 0) << index;
+    }
+    // Listing them with their buttons renders no component picture.
     const voltmdls::Cmpmdl* resistor = listing.ById(602);
     ASSERT_NE(resistor, nullptr);
     EXPECT_EQ(resistor->Set(1).Size(), 0);

@@ -5,6 +5,7 @@
 #include "commands.h"
 #include "lessonio.h"
 #include "output.h"
+#include "toolmodule.h"
 
 #include "manifest.h"
 #include "voltaria/artlib/resload.h"
@@ -32,16 +33,6 @@
 #include <vector>
 
 namespace odctool {
-
-const char* const kArtSheetUsage =
-    "  art-sheet --band 46|68|71 -o FILE.png [--zoom N] [--ratio R]\n"
-    "            draw every picture of a screen band on one sheet: the component\n"
-    "            pictures by number in all orientations, previews of what the\n"
-    "            models draw over them, the component bar buttons and the\n"
-    "            program's pictures. --zoom magnifies the sheet (1 to 4, default\n"
-    "            2, pixels stay square); --ratio draws the pictures for that\n"
-    "            device pixel ratio (default 1); the picture format follows the\n"
-    "            extension of FILE (.png, .jpg, .bmp, ...)\n";
 
 namespace {
 

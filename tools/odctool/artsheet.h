@@ -11,6 +11,4 @@ namespace odctool {
 // code: 0 done, 1 the sheet could not be made, 2 the arguments are wrong.
 int RunArtSheet(const std::vector<std::string>& args);
 
-extern const char* const kArtSheetUsage;
-
 } // namespace odctool

@@ -7,6 +7,7 @@
 #include "commands.h"
 #include "lessonio.h"
 #include "output.h"
+#include "toolmodule.h"
 
 #include "voltaria/circuit/elnnetwork.h"
 #include "voltaria/lesson/btncommand.h"
@@ -39,18 +40,6 @@
 #include <vector>
 
 namespace odctool {
-
-const char* const kCheckUsage =
-    "  check LESSON\n"
-    "            look at a lesson as the program shows it at 640x480, 800x600 and\n"
-    "            1024x768 and list what a student would find broken, each finding\n"
-    "            with the control's name: errors for controls beyond the page or\n"
-    "            over each other (tables at the size their rows give them), texts\n"
-    "            and captions that do not fit their box, table rows of meters that\n"
-    "            no shown column gives a reading, buttons leading to lessons that\n"
-    "            do not exist, circuits that cannot be analysed; warnings for\n"
-    "            graphs without settings; exit status 0 no errors (warnings\n"
-    "            allowed), 1 errors found, 2 the lesson cannot be read\n";
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "voltaria/circuit/elnnetwork.h"
 #include "voltaria/lesson/crcctl.h"
 #include "voltaria/lesson/vl32edoc.h"
-#include "voltaria/lessonwnd/windowfonts.h"
+#include "voltaria/platform/fonts.h"
 #include "voltaria/platform/messages.h"
 #include "voltaria/platform/text1252.h"
 #include "voltmdls/mex.h"
@@ -557,7 +557,7 @@ int Edit(const std::vector<std::string>& args, const GlobalOptions& options) {
     }
     // The labels are measured in the font the circuit window draws them in,
     // also in circuits an undo reads back.
-    static const QFont font = voltaria::lessonwnd::DrawingFont();
+    static const QFont font = voltaria::platform::DrawingFont();
     lesson->app->drawingFont = &font;
     int lineNumber = 0;
     try {

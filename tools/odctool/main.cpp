@@ -1,10 +1,10 @@
 // odctool: works with lessons and the component models without a screen.
 #include "commands.h"
+#include "toolmodule.h"
 #include "voltaria/platform/messages.h"
 #include "voltaria/platform/screen.h"
 #include "voltmdls/mex.h"
 
-#include <QApplication>
 #include <QGuiApplication>
 
 #include <cstdio>
@@ -48,9 +48,10 @@ int ListModels() {
     return 0;
 }
 
-// What the command line asks of Qt. Starting a widgets application costs a
-// good part of a short run, so only the commands that draw control windows or
-// the program's art get one; every other command measures text at most, which
+// What the command line asks of Qt. Loading Qt Widgets and starting a
+// widgets application cost a good part of a short run, so only the commands
+// that draw control windows or the program's art get one, from the widgets
+// module (toolmodule.h); every other command measures text at most, which
 // needs fonts and so a GUI application, and the help text needs none.
 enum class AppKind { None, Gui, Widgets };
 
@@ -62,8 +63,7 @@ AppKind AppKindFor(int argc, char** argv) {
     // Looked for anywhere, before Qt has taken its own options out: a widgets
     // application can do everything a plain one can.
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "render") == 0 || std::strcmp(argv[i], "art-sheet") == 0 ||
-            std::strcmp(argv[i], "check") == 0) {
+        if (odctool::IsModuleCommand(argv[i])) {
             return AppKind::Widgets;
         }
     }
@@ -71,37 +71,6 @@ AppKind AppKindFor(int argc, char** argv) {
 }
 
 } // namespace
-
-namespace odctool {
-
-namespace {
-std::vector<Command>& Registry() {
-    static std::vector<Command> commands;
-    return commands;
-}
-} // namespace
-
-CommandRegistration::CommandRegistration(const Command& command) {
-    auto& commands = Registry();
-    auto at = commands.begin();
-    while (at != commands.end() && at->order <= command.order) {
-        ++at;
-    }
-    commands.insert(at, command);
-}
-
-const std::vector<Command>& RegisteredCommands() { return Registry(); }
-
-const Command* FindCommand(const std::string& name) {
-    for (const auto& command : Registry()) {
-        if (name == command.name) {
-            return &command;
-        }
-    }
-    return nullptr;
-}
-
-} // namespace odctool
 
 int main(int argc, char** argv) {
     // A headless tool: draw off screen unless told otherwise.
@@ -111,8 +80,11 @@ int main(int argc, char** argv) {
     std::unique_ptr<QCoreApplication> app;
     switch (AppKindFor(argc, argv)) {
     case AppKind::Widgets:
-        app = std::make_unique<QApplication>(argc, argv);
-        break;
+        if (const odctool::ToolModule* module = odctool::LoadToolModule()) {
+            app.reset(module->makeApplication(argc, argv));
+            break;
+        }
+        return 2;
     case AppKind::Gui:
         app = std::make_unique<QGuiApplication>(argc, argv);
         break;

@@ -3,6 +3,7 @@
 #include "commands.h"
 #include "lessonio.h"
 #include "output.h"
+#include "toolmodule.h"
 
 #include "voltaria/circuit/elnnetwork.h"
 #include "voltaria/lesson/crcctl.h"
@@ -19,19 +20,6 @@
 #include <string>
 
 namespace odctool {
-
-const char* const kRenderUsage =
-    "  render LESSON.odc -o PAGE.png [--run] [--screen WxH] [--scale K]\n"
-    "            draw the lesson page off screen as the student sees it: circuits\n"
-    "            with their components, texts, tables and buttons (also a JSON\n"
-    "            lesson); --run starts every circuit first and lets two seconds\n"
-    "            and a few animation steps pass, so lamps glow, needles and\n"
-    "            tables show the readings; --scale draws at that device pixel\n"
-    "            ratio (0.25 to 8, default 1), sharp rather than enlarged; the\n"
-    "            picture is as large as the controls reach, within the lesson\n"
-    "            page; its format follows the extension of PAGE (.png, .jpg,\n"
-    "            .bmp, ...); exit status 0 written, 1 not written or a circuit\n"
-    "            could not be analysed, 2 the lesson cannot be read\n";
 
 namespace {
 

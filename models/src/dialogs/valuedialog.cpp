@@ -2,8 +2,8 @@
 
 #include "voltaria/platform/fonts.h"
 #include "voltaria/platform/messages.h"
+#include "voltaria/platform/screen.h"
 #include "voltaria/platform/text1252.h"
-#include "voltmdls/mex.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -171,7 +171,7 @@ QWidget* CValueDialog::BuildRow(QGridLayout* grid, int row, int id) {
     edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QLatin1Char('0')) * kFieldChars);
     edit->setReadOnly(f->readOnly);
     connect(edit, &QLineEdit::textEdited, this, [this, id](const QString& text) {
-        form_.Edited(id, EncodeNumberField(text));
+        form_.EditedText(id, text);
         Refresh();
     });
     edits_[id] = edit;
@@ -303,7 +303,7 @@ void CValueDialog::FocusField(int id) {
 void CValueDialog::PlaceFor(VRect cellRect) {
     adjustSize();
     // A dialog is a window of its own: the corner is a screen position.
-    MExMakeCellWinPos(this, cellRect, nullptr);
+    PlaceCellWindow(this, cellRect, nullptr);
 }
 
 void CValueDialog::accept() {
@@ -321,23 +321,17 @@ void CValueDialog::reject() {
     QDialog::reject();
 }
 
-int RunValueDialog(Cmpmdl& model, VRect cellRect, CCompCellCore* cell, char* labelBuffer,
-                   QWidget* window) {
-    // A cell without its data block has nothing to edit.
-    if (!cell || (!cell->data && model.GetMdlDataSize() > 0)) {
-        return 2;
+void PlaceCellWindow(QWidget* window, const VRect& cell, QWidget* parent) {
+    const vp::ScreenSize screen = vp::LogicalScreenSize();
+    const int w = window->width();
+    const int h = window->height();
+    QPoint position(cell.left > screen.width / 2 ? 10 : screen.width - w - 10,
+                    cell.top > screen.height / 2 ? 5 : screen.height - h - 5);
+    if (parent) {
+        position = parent->mapFromGlobal(position);
     }
-    std::unique_ptr<ValueForm> form = MakeValueForm(model, *cell, labelBuffer);
-    if (!form) {
-        return 1;
-    }
-    // Without widgets (a command-line tool) there is no one to ask.
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
-        return 2;
-    }
-    CValueDialog dialog(*form, labelBuffer, window);
-    dialog.PlaceFor(cellRect);
-    return dialog.exec() == QDialog::Accepted ? 1 : 2;
+    window->move(position);
+    window->update();
 }
 
 } // namespace voltmdls

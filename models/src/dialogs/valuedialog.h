@@ -59,10 +59,8 @@ private:
     std::map<int, QWidget*> groups_; // by index of the form's section
 };
 
-// Opens the dialog of the cell's model, modal, placed away from the cell:
-// 1 when accepted, 2 when cancelled. A model without a dialog opens nothing
-// and answers 1.
-int RunValueDialog(Cmpmdl& model, VRect cellRect, CCompCellCore* cell, char* labelBuffer,
-                   QWidget* window);
+// Moves a cell's window (a dialog, a viewer) to the screen corner away from
+// the cell; `parent` turns the screen position into one inside it.
+void PlaceCellWindow(QWidget* window, const VRect& cell, QWidget* parent);
 
 } // namespace voltmdls

@@ -16,7 +16,7 @@
 
 #include <string_view>
 
-#if defined(VOLTPLATFORMQT_BUILDING)
+#if defined(VOLTPLATFORMGUI_BUILDING)
 #define VOLTFONTS_API __attribute__((visibility("default")))
 #else
 #define VOLTFONTS_API
