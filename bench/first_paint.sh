@@ -27,14 +27,26 @@ home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
 mkdir -m 700 "$home/run"
 
+# The program ends at its first paint, so the process's CPU time (GNU time,
+# where installed) is the CPU time spent up to it.
+gnutime=$(command -v /usr/bin/time || true)
+median() {
+  sort -g | awk '{ v[NR] = $1 } END { print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+
 times=()
+cpus=()
 for ((i = 0; i < runs; i++)); do
-  out=$(XDG_CONFIG_HOME=$home XDG_RUNTIME_DIR=$home/run VOLTARIA_FIRST_PAINT_T0=$(date +%s%N) \
-        timeout 30 "$voltstu" "$lesson" 2> /dev/null || true)
+  run=(env XDG_CONFIG_HOME="$home" XDG_RUNTIME_DIR="$home/run" VOLTARIA_FIRST_PAINT_T0="$(date +%s%N)")
+  [ -z "$gnutime" ] || run+=("$gnutime" -f '%U %S' -o "$home/cpu")
+  out=$(timeout 30 "${run[@]}" "$voltstu" "$lesson" 2> /dev/null || true)
   ms=$(sed -n 's/^first paint: \([0-9.]*\) ms$/\1/p' <<< "$out")
   [ -n "$ms" ] || { echo "first_paint: run $((i + 1)) painted nothing" >&2; exit 1; }
-  echo "run $((i + 1)): $ms ms"
+  cpu=-
+  [ -z "$gnutime" ] || cpu=$(awk '{ printf "%.0f", ($1 + $2) * 1000 }' "$home/cpu")
+  echo "run $((i + 1)): $ms ms, CPU $cpu ms"
   times+=("$ms")
+  cpus+=("$cpu")
 done
-printf '%s\n' "${times[@]}" | sort -g |
-  awk '{ v[NR] = $1 } END { m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2; printf "median: %s ms (%d runs, platform %s)\n", m, NR, ENVIRON["QT_QPA_PLATFORM"] ? ENVIRON["QT_QPA_PLATFORM"] : "xcb" }'
+echo "median: $(printf '%s\n' "${times[@]}" | median) ms to the first paint," \
+     "CPU $(printf '%s\n' "${cpus[@]}" | median) ms ($runs runs, platform ${QT_QPA_PLATFORM:-xcb})"
