@@ -91,7 +91,12 @@ BENCHMARK(BM_ParallelTree)->Arg(3)->Arg(6)->Arg(9)->Unit(benchmark::kMillisecond
 void BM_ParallelParts(benchmark::State& state) {
     RunCircuit(state, bench::Parallel(static_cast<int>(state.range(0)), false));
 }
-BENCHMARK(BM_ParallelParts)->Arg(300)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParallelParts)
+    ->Arg(300)
+    ->Arg(1000)
+    ->Arg(3000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond);
 
 // A classroom circuit: a random circuit of the tests' generator with wired
 // terminals, about 40 cells.
@@ -270,7 +275,11 @@ void BM_SameNamedPartsLesson(benchmark::State& state) {
     }
     std::filesystem::remove(path);
 }
-BENCHMARK(BM_SameNamedPartsLesson)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SameNamedPartsLesson)
+    ->Arg(1000)
+    ->Arg(3000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond);
 
 // The example lessons built beside the benchmark (lessons/*.odc in bin/).
 void BM_ExampleLesson(benchmark::State& state, std::filesystem::path path) {

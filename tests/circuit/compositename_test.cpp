@@ -27,6 +27,26 @@ TEST(CompositeName, RunsOfOneKindStayFlatAndOtherGroupsStayWhole) {
     EXPECT_EQ(StripWrapper("+(", '+'), "+("); // too short to carry a wrapper
 }
 
+TEST(CompositeName, GroupNameIsTheNameOfJoiningOneByOne) {
+    using Items = std::vector<std::string_view>;
+    const std::vector<Items> cases = {
+        {"R1", "R2"},
+        {"|(R1|R2)", "R3", "|(R4|R5)", "+(R6+R7)"},
+        {"+(R1+R2)", "+(|(A|B)+C)", "R3"},
+        {"|(", "R1", "x"},
+    };
+    for (const char op : {'|', '+'}) {
+        for (const Items& items : cases) {
+            std::string folded(items.front());
+            for (size_t k = 1; k < items.size(); ++k) {
+                folded = op == '|' ? ParallelName(folded, items[k]) : SeriesName(folded, items[k]);
+            }
+            EXPECT_EQ(GroupName(op, items), folded) << op << " " << items.front();
+        }
+    }
+    EXPECT_EQ(GroupName('|', {"R1"}), "R1");
+}
+
 TEST(CompositeName, ParsesWellFormedNamesOnly) {
     NameTree tree;
     ASSERT_TRUE(ParseCompositeName("+(|(R1|R2)+R3)", tree));

@@ -296,6 +296,103 @@ TEST_F(Readings, FixturesAgreeWithTheReference) {
     }
 }
 
+TEST_F(Readings, WideParallelGroupsAgreeWithTheReference) {
+    // Groups of well over a hundred members, where the walks and checks of
+    // the analysis count the members on a point instead of listing them:
+    // every algorithm must still give the reference readings, whichever way
+    // the members are drawn and whatever stands beside them.
+    constexpr int kWide = 150;
+    struct Shape {
+        const char* what;
+        Circuit circuit;
+    };
+    auto base = [](int nodes, int ground, Part source) {
+        Circuit c;
+        c.nodes = nodes;
+        c.ground = ground;
+        c.parts.push_back(std::move(source));
+        return c;
+    };
+    auto ohms = [](int k) { return 10.0 + 7.0 * (k % 13); };
+    std::vector<Shape> shapes;
+    {
+        // Drawn both ways round, every third through wires of its own.
+        Circuit c = base(2, 0, MakePart(PartKind::Battery, 0, 1, 12.0, 0.5, "E"));
+        for (int k = 0; k < kWide; ++k) {
+            Part p = k % 2 ? MakePart(PartKind::Resistor, 1, 0, ohms(k))
+                           : MakePart(PartKind::Resistor, 0, 1, ohms(k));
+            p.wiredA = k % 3 == 0;
+            p.wiredB = k % 3 == 0;
+            c.parts.push_back(p);
+        }
+        shapes.push_back({"resistors side by side", c});
+    }
+    {
+        Circuit c = base(3, -1, MakePart(PartKind::Battery, 0, 2, 9.0, 1.0, "E"));
+        c.parts.push_back(MakePart(PartKind::Ammeter, 2, 1, 0.1));
+        for (int k = 0; k < kWide; ++k) {
+            switch (k % 4) {
+            case 0:
+                c.parts.push_back(MakePart(PartKind::Resistor, 1, 0, ohms(k)));
+                break;
+            case 1:
+                c.parts.push_back(MakePart(PartKind::OpenSwitch, 1, 0, 1e11));
+                break;
+            case 2:
+                c.parts.push_back(MakePart(PartKind::Voltmeter, 0, 1, 1e6));
+                break;
+            default:
+                c.parts.push_back(MakePart(PartKind::ClosedSwitch, 0, 1, 50.0 + k));
+                break;
+            }
+        }
+        shapes.push_back({"parts of different kinds side by side", c});
+    }
+    {
+        // One member reaches the far node through an open switch.
+        Circuit c = base(3, 0, MakePart(PartKind::Battery, 0, 1, 12.0, 0.5, "E"));
+        for (int k = 0; k < kWide; ++k) {
+            c.parts.push_back(MakePart(PartKind::Resistor, 1, k == kWide / 2 ? 2 : 0, ohms(k)));
+        }
+        c.parts.push_back(MakePart(PartKind::OpenSwitch, 2, 0, 1e11));
+        shapes.push_back({"a group with one member switched off", c});
+    }
+    {
+        Circuit c = base(3, 0, MakePart(PartKind::Battery, 0, 1, 24.0, 0.2, "E"));
+        for (int k = 0; k < kWide; ++k) {
+            c.parts.push_back(MakePart(PartKind::Resistor, 1, 2, ohms(k)));
+            c.parts.push_back(MakePart(PartKind::Resistor, 0, 2, ohms(k + 5)));
+        }
+        shapes.push_back({"two wide groups in series", c});
+    }
+    {
+        // Pairs in series, side by side: each pair has a node of its own.
+        const int pairs = kWide / 2;
+        Circuit c = base(2 + pairs, -1, MakePart(PartKind::Battery, 0, 1, 12.0, 0.5, "E"));
+        for (int k = 0; k < pairs; ++k) {
+            c.parts.push_back(MakePart(PartKind::Resistor, 1, 2 + k, ohms(k)));
+            c.parts.push_back(MakePart(PartKind::Resistor, 2 + k, 0, ohms(k + 3)));
+        }
+        shapes.push_back({"a wide group of series pairs", c});
+    }
+    {
+        Circuit c = base(2, 0, MakePart(PartKind::CurrentSource, 0, 1, 0.25, 20000.0, "J"));
+        for (int k = 0; k < kWide; ++k) {
+            c.parts.push_back(MakePart(PartKind::Resistor, 1, 0, 1000.0 + ohms(k)));
+        }
+        shapes.push_back({"a current source feeding a wide group", c});
+    }
+    for (Shape& shape : shapes) {
+        int counter = 0;
+        for (Part& p : shape.circuit.parts) {
+            if (p.name.empty()) {
+                p.name = "P" + std::to_string(++counter);
+            }
+        }
+        CheckAllModes(shape.circuit, shape.what);
+    }
+}
+
 TEST_F(Readings, RandomCircuitsWithIdealPartsAndDeadEnds) {
     uint32_t first = 1;
     uint32_t last = 300;

@@ -173,6 +173,12 @@ TEST(PointInAir, NeedsEveryTerminalConnected) {
         const _strCONDESCRIPT d = describe(c.list0, c.list1);
         EXPECT_EQ(MExPointInAir(MExGetModelIDX(c.id), &d), c.inAir)
             << c.id << " " << c.list0 << c.list1;
+        // The counts alone, as the checks of wide circuits give them.
+        _strCONDESCRIPT counts;
+        counts.lists[0].count = 3000 * c.list0;
+        counts.lists[1].count = 3000 * c.list1;
+        EXPECT_EQ(MExPointInAir(MExGetModelIDX(c.id), &counts), c.inAir)
+            << c.id << " counts only " << c.list0 << c.list1;
     }
 }
 

@@ -58,6 +58,8 @@ MEX_API int MExEditData(int index, VRect cellRect, CCompCellCore* cell, char* la
 MEX_API int MExRtBtnEditData(int index, VRect cellRect, CCompCellCore* cell, char* labelBuffer,
                              QWidget* window);
 MEX_API int MExShortCorrect(int index, CCompCellCore* cell, VPoint& p, int tolerance);
+// 1 when a connection point of the cell reaches no other cell. Reads the
+// counts of the lists only (their items may be null).
 MEX_API int MExPointInAir(int index, const _strCONDESCRIPT* connections);
 
 // Analysis

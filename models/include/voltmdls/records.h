@@ -91,9 +91,10 @@ struct CCompCellCore {
 };
 
 // Neighbours of one cell: for each of its connection points, the other cells
-// with a connection point at the same grid position.
+// with a connection point at the same grid position. MExPointInAir reads the
+// counts only, and a caller that has only the counts may leave items null.
 struct _strConList {
-    void** items = nullptr; // cells of the simulator
+    void** items = nullptr; // cells of the simulator, or null
     int32_t count = 0;
 };
 struct _strCONDESCRIPT {

@@ -344,7 +344,8 @@ void CCompCell::SetSign(CElnNetwork& network, const VPoint stops[2]) {
             return;
         }
         CompositeMembers members;
-        if (names.Unique() && network.index_->noShortIndexed && members.Build(Name(), names)) {
+        if (names.Unique() && network.index_->noShortIndexed &&
+            members.Build(Name(), names, network.index_->noShortPoints)) {
             // Every name once: each member's left-out alternatives are
             // answered as the walk meets them rather than listed.
             for (size_t m = 0; m < members.Count(); ++m) {

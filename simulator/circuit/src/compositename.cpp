@@ -127,6 +127,34 @@ std::string ParallelName(std::string_view a, std::string_view b) {
     return "|(" + StripWrapper(a, '|') + "|" + StripWrapper(b, '|') + ")";
 }
 
+std::string GroupName(char op, const std::vector<std::string_view>& items) {
+    if (items.size() < 2) {
+        return items.empty() ? std::string() : std::string(items.front());
+    }
+    auto stripped = [op](std::string_view name) {
+        if (name.size() >= 3 && name[0] == op && name[1] == '(') {
+            return name.substr(2, name.size() - 3);
+        }
+        return name;
+    };
+    size_t size = 3;
+    for (std::string_view item : items) {
+        size += stripped(item).size() + 1;
+    }
+    std::string name;
+    name.reserve(size);
+    name += op;
+    name += '(';
+    for (size_t k = 0; k < items.size(); ++k) {
+        if (k > 0) {
+            name += op;
+        }
+        name += stripped(items[k]);
+    }
+    name += ')';
+    return name;
+}
+
 bool ParseCompositeName(std::string_view name, NameTree& tree) {
     tree = NameTree{};
     return Parser(name).ParseAll(tree);

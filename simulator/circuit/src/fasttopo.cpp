@@ -118,13 +118,18 @@ int PointIndex::CountAt(const CCompCell* self, int i) const {
     if (!SelfPoint(self, i, p)) {
         return 0;
     }
-    int n = 0;
-    if (const auto* entries = At(p)) {
-        for (const Entry& e : *entries) {
-            n += e.cell != self ? 1 : 0;
-        }
+    const auto* entries = At(p);
+    if (!entries) {
+        return 0;
     }
-    return n;
+    // Every entry on p but the cell's own ones there.
+    int own = 0;
+    const int count = Count(self);
+    for (int j = 0; j < count; ++j) {
+        const VPoint& q = self->draw.points[j];
+        own += ValidPoint(q) && q.x == p.x && q.y == p.y ? 1 : 0;
+    }
+    return static_cast<int>(entries->size()) - own;
 }
 
 void PointIndex::Insert(CCompCell* cell, const Info& info, int j) {
@@ -176,6 +181,32 @@ void PointIndex::Remove(CCompCell* cell) {
         Erase(cell, cell->draw.points[j], j);
     }
     info_.erase(it);
+}
+
+void PointIndex::RemoveAll(const std::vector<CCompCell*>& cells) {
+    std::unordered_set<const CCompCell*> gone;
+    std::vector<uint64_t> points;
+    for (CCompCell* cell : cells) {
+        const auto it = info_.find(cell);
+        if (it == info_.end()) {
+            continue;
+        }
+        gone.insert(cell);
+        for (int j = 0; j < it->second.count; ++j) {
+            if (ValidPoint(cell->draw.points[j])) {
+                points.push_back(PointKey(cell->draw.points[j]));
+            }
+        }
+        info_.erase(it);
+    }
+    std::sort(points.begin(), points.end());
+    points.erase(std::unique(points.begin(), points.end()), points.end());
+    for (const uint64_t key : points) {
+        const auto it = at_.find(key);
+        if (it != at_.end()) {
+            std::erase_if(it->second, [&](const Entry& e) { return gone.count(e.cell) != 0; });
+        }
+    }
 }
 
 void PointIndex::SetPoint(CCompCell* cell, int j, const VPoint& to) {
@@ -297,7 +328,9 @@ int WalkToPoint(const PointIndex& index, const NameIndex& names, const Exclusion
         // points before the first unused one. A step takes the first
         // neighbour that ends at the point and needs to know only whether
         // there is a second: at a point where thousands of cells meet (a
-        // wide parallel group, most of it left out) the scan stops there.
+        // wide parallel group, most of it left out) the scan stops there,
+        // and where the exclusion can tell that none of them is left in, it
+        // hands over the few other cells of the point instead.
         int listed = 0;
         while (listed < count && ValidPoint(points[listed])) {
             ++listed;
@@ -311,7 +344,10 @@ int WalkToPoint(const PointIndex& index, const NameIndex& names, const Exclusion
             if (isStop(here) || j >= listed) {
                 continue;
             }
-            const auto* entries = index.At(here);
+            const auto* entries = excluded.Candidates(here, s);
+            if (!entries) {
+                entries = index.At(here);
+            }
             if (!entries) {
                 continue;
             }

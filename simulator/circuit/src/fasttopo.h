@@ -61,6 +61,9 @@ public:
     // How many such cells there are.
     int CountAt(const CCompCell* self, int i) const;
 
+    // Removes many cells at once: each point they leave is compacted once,
+    // where removing them one by one would shift its entries for each.
+    void RemoveAll(const std::vector<CCompCell*>& cells);
     void Remove(CCompCell* cell);
     // Moves the cell's connection point j (the cell itself and the index).
     void SetPoint(CCompCell* cell, int j, const VPoint& to);
@@ -127,6 +130,16 @@ struct AnalysisIndex {
 // The cells a walk treats as absent from its list.
 class Exclusion {
 public:
+    // The entries on p that the walk of `self` has to look at, in index
+    // order: a list that holds every entry there that is neither excluded
+    // nor `self`. Null when the exclusion cannot tell: the walk then looks
+    // at every entry on p.
+    virtual const std::vector<PointIndex::Entry>* Candidates(const VPoint& p,
+                                                             const CCompCell* self) const {
+        (void)p;
+        (void)self;
+        return nullptr;
+    }
     virtual bool Has(const CCompCell* cell) const = 0;
 
 protected:

@@ -27,10 +27,6 @@ bool Contains(const std::vector<CCompCell*>& list, const CCompCell* cell) {
     return std::find(list.begin(), list.end(), cell) != list.end();
 }
 
-void RemoveAllOf(std::vector<CCompCell*>& list, const CCompCell* cell) {
-    list.erase(std::remove(list.begin(), list.end(), cell), list.end());
-}
-
 // The cells of a list in list order, with their positions.
 struct Ordered {
     std::vector<CCompCell*> cells;
@@ -239,10 +235,10 @@ void CElnNetwork::ChainBranchesIndexed(const CElnArray& working, CElnArray& used
             if (cell->IsSelfShorted() || cell->OnePortType() == kPortGround) {
                 break;
             }
-            index.NeighboursAt(cell, farEnd, around);
-            if (around.size() != 1) {
+            if (index.CountAt(cell, farEnd) != 1) {
                 break;
             }
+            index.NeighboursAt(cell, farEnd, around);
             CCompCell* d = around.front();
             if (d->IsSelfShorted() || d->IsGround()) {
                 break;
@@ -427,6 +423,8 @@ int CElnNetwork::MergeParallelIndexed(PointIndex& index) {
     bool mergedAny = false;
     std::vector<CCompCell*> l0;
     std::vector<CCompCell*> l1;
+    std::vector<CCompCell*> joining;
+    std::unordered_set<const CCompCell*> onBoth;
     // Every cell before `i` cannot merge; a merge can only change that for
     // the cells around the merged one.
     for (size_t i = 0; i < order.cells.size();) {
@@ -442,23 +440,33 @@ int CElnNetwork::MergeParallelIndexed(PointIndex& index) {
         }
         index.NeighboursAt(r, 0, l0);
         index.NeighboursAt(r, 1, l1);
-        bool merged = false;
-        for (size_t k = 0; k < l0.size(); ++k) {
-            CCompCell* s = l0[k];
-            if (s->IsSelfShorted() || s->OnePortType() != t || !Contains(l1, s) ||
-                t == kPortMeter) {
-                continue;
+        // r takes in every cell of its kind that lies on both its points, in
+        // the order of its first point, all at once: the group is named and
+        // taken out of the index once, however many join it.
+        joining.clear();
+        if (t != kPortMeter && !l0.empty() && !l1.empty()) {
+            onBoth.clear();
+            onBoth.insert(l1.begin(), l1.end());
+            for (CCompCell* s : l0) {
+                if (!s->IsSelfShorted() && s->OnePortType() == t && onBoth.erase(s) != 0) {
+                    joining.push_back(s);
+                }
             }
+        }
+        const bool merged = !joining.empty();
+        if (merged) {
             absorbed.Add(new CCompCell(*r));
-            r->SetName(ParallelName(r->Name(), s->Name()));
+            std::vector<std::string_view> names{r->Name()};
+            for (const CCompCell* s : joining) {
+                names.push_back(s->Name());
+            }
+            r->SetName(GroupName('|', names));
             r->ChangeModelKeepData(t);
-            index.Remove(s);
-            removed.insert(s);
-            absorbed.Add(s);
-            RemoveAllOf(l0, s);
-            RemoveAllOf(l1, s);
-            merged = true;
-            k = static_cast<size_t>(-1);
+            index.RemoveAll(joining);
+            for (CCompCell* s : joining) {
+                removed.insert(s);
+                absorbed.Add(s);
+            }
         }
         if (merged) {
             mergedAny = true;
@@ -490,10 +498,11 @@ int CElnNetwork::MergeSeriesIndexed(PointIndex& index) {
         }
         bool merged = false;
         for (int j = 0; j < 2 && !merged; ++j) {
-            index.NeighboursAt(r, j, lj);
-            if (lj.size() != 1) {
+            // Counted first: on a point where thousands meet nothing is listed.
+            if (index.CountAt(r, j) != 1) {
                 continue;
             }
+            index.NeighboursAt(r, j, lj);
             CCompCell* p = lj.front();
             index.NeighboursAt(r, 1 - j, lk);
             if (p->IsSelfShorted() || p->OnePortType() != t || Contains(lk, p)) {
@@ -530,16 +539,12 @@ int CElnNetwork::MergeSeriesIndexed(PointIndex& index) {
 
 namespace {
 
-int PointInAirIndexed(const PointIndex& index, const CCompCell& cell, ConDescriptBuffer& descript,
-                      std::vector<CCompCell*>& around) {
-    descript.Clear();
+int PointInAirIndexed(const PointIndex& index, const CCompCell& cell) {
+    ConnectionCounts counts;
     for (int i = 0; i < 2; ++i) {
-        index.NeighboursAt(&cell, i, around);
-        for (CCompCell* other : around) {
-            descript.Add(i, other);
-        }
+        counts.Set(i, index.CountAt(&cell, i));
     }
-    return MExPointInAir(cell.modelIdx, descript.Get());
+    return MExPointInAir(cell.modelIdx, counts.Get());
 }
 
 // Whether the wires' names are all different (the checks look wires up by
@@ -588,6 +593,7 @@ std::vector<std::string> ParallelWireNames(const CElnArray& circuit) {
     std::unordered_set<const CObject*> removed;
     std::vector<CCompCell*> lj;
     std::vector<CCompCell*> lk;
+    std::unordered_set<const CCompCell*> onBoth;
     auto drop = [&](CCompCell* cell) {
         index.Remove(cell);
         removed.insert(cell);
@@ -604,10 +610,10 @@ std::vector<std::string> ParallelWireNames(const CElnArray& circuit) {
             }
             bool joined = false;
             for (int j = 0; j < 2 && !joined; ++j) {
-                index.NeighboursAt(r, j, lj);
-                if (lj.size() != 1) {
+                if (index.CountAt(r, j) != 1) {
                     continue;
                 }
+                index.NeighboursAt(r, j, lj);
                 CCompCell* p = lj.front();
                 index.NeighboursAt(r, 1 - j, lk);
                 if (!p->IsShort() || Contains(lk, p)) {
@@ -642,9 +648,11 @@ std::vector<std::string> ParallelWireNames(const CElnArray& circuit) {
             }
             index.NeighboursAt(p, 0, lj);
             index.NeighboursAt(p, 1, lk);
+            onBoth.clear();
+            onBoth.insert(lk.begin(), lk.end());
             std::vector<CCompCell*> parallel;
             for (CCompCell* r : lj) {
-                if (r->IsShort() && Contains(lk, r) && !Contains(parallel, r)) {
+                if (r->IsShort() && onBoth.erase(r) != 0) {
                     parallel.push_back(r);
                 }
             }
@@ -652,15 +660,19 @@ std::vector<std::string> ParallelWireNames(const CElnArray& circuit) {
                 continue;
             }
             any = true;
+            std::vector<CCompCell*> dropping;
             for (CCompCell* r : parallel) {
                 if (p->IsComposite() && !r->IsComposite()) {
                     recorded.push_back(p->Name());
-                    drop(p);
+                    dropping.push_back(p);
                     break;
                 }
                 recorded.push_back(r->Name());
-                drop(r);
+                dropping.push_back(r);
             }
+            // All at once: thousands of wires side by side leave together.
+            index.RemoveAll(dropping);
+            removed.insert(dropping.begin(), dropping.end());
             --i; // this wire again, as the scan from the first would find it
         }
         return any;
@@ -700,16 +712,13 @@ int CElnNetwork::PreRunChecksIndexed(std::vector<std::string>& errorNames,
         DeleteFromCircuit(cell);
     };
 
-    ConDescriptBuffer descript;
-    std::vector<CCompCell*> around;
     auto removeDangling = [&] {
         for (;;) {
             std::vector<CCompCell*> dangling;
             for (int i = 0; i < circuit.GetSize(); ++i) {
                 CCompCell* wire = circuit.CellAt(i);
                 if (wire && wire->IsShort() &&
-                    (wire->IsSelfShorted() ||
-                     PointInAirIndexed(index, *wire, descript, around) == 1)) {
+                    (wire->IsSelfShorted() || PointInAirIndexed(index, *wire) == 1)) {
                     dangling.push_back(wire);
                 }
             }
@@ -732,11 +741,11 @@ int CElnNetwork::PreRunChecksIndexed(std::vector<std::string>& errorNames,
                 ++i;
                 continue;
             }
-            index.NeighboursAt(r, 1, around);
-            if (around.size() != 1) {
+            if (index.CountAt(r, 1) != 1) {
                 ++i;
                 continue;
             }
+            index.NeighboursAt(r, 1, around);
             CCompCell* q = around.front();
             if (!q->IsShort() || q->draw.orientation != r->draw.orientation) {
                 ++i;
@@ -782,7 +791,8 @@ int CElnNetwork::PreRunChecksIndexed(std::vector<std::string>& errorNames,
         std::vector<CCompCell*> idle;
         for (int i = 0; i < circuit.GetSize(); ++i) {
             CCompCell* cell = circuit.CellAt(i);
-            if (cell && cell->IsShort() && !reached.count(sets.Find(PointKey(cell->draw.points[0])))) {
+            if (cell && cell->IsShort() &&
+                !reached.count(sets.Find(PointKey(cell->draw.points[0])))) {
                 idle.push_back(cell);
             }
         }
@@ -791,11 +801,28 @@ int CElnNetwork::PreRunChecksIndexed(std::vector<std::string>& errorNames,
         }
     }
 
-    for (const std::string& name : ParallelWireNames(circuit)) {
-        for (const std::string& member : MemberNames(name)) {
-            if (CCompCell* cell = circuit.GetCell(member)) {
-                DeleteFromCircuit(cell);
+    {
+        // The first cell of each member's name goes, as deleting them one by
+        // one would find them, but the list is compacted once.
+        NameIndex names;
+        names.Build(circuit);
+        std::unordered_set<const CObject*> doomed;
+        std::vector<CCompCell*> doomedCells;
+        for (const std::string& name : ParallelWireNames(circuit)) {
+            for (const std::string& member : MemberNames(name)) {
+                if (CCompCell* cell = names.First(member)) {
+                    names.Remove(cell);
+                    doomed.insert(cell);
+                    doomedCells.push_back(cell);
+                }
             }
+        }
+        Compact(circuit, doomed);
+        for (CCompCell* cell : doomedCells) {
+            if (cell == currentCell) {
+                currentCell = nullptr;
+            }
+            delete cell;
         }
     }
     index.Build(circuit);
@@ -827,25 +854,28 @@ int CElnNetwork::PreRunChecksIndexed(std::vector<std::string>& errorNames,
                 }
             }
         }
-        ConDescriptBuffer descript;
         for (int i = 0; i < circuit.GetSize(); ++i) {
             CCompCell* cell = circuit.CellAt(i);
             if (!cell || cell->IsShort()) {
                 continue;
             }
-            descript.Clear();
+            // How many other cells each point reaches: the cells of its
+            // wire network less the cell's own points there.
+            ConnectionCounts counts;
             const int count = cell->ConnectionPointCount();
             for (int j = 0; j < count && j < 5; ++j) {
                 if (!ValidPoint(cell->draw.points[j])) {
                     break;
                 }
-                for (CCompCell* other : at[sets.Find(PointKey(cell->draw.points[j]))]) {
-                    if (other != cell) {
-                        descript.Add(j, other);
-                    }
+                const uint64_t set = sets.Find(PointKey(cell->draw.points[j]));
+                int own = 0;
+                for (int k = 0; k < count; ++k) {
+                    const VPoint& q = cell->draw.points[k];
+                    own += ValidPoint(q) && sets.Find(PointKey(q)) == set ? 1 : 0;
                 }
+                counts.Set(j, static_cast<int>(at[set].size()) - own);
             }
-            if (MExPointInAir(cell->modelIdx, descript.Get()) == 1) {
+            if (MExPointInAir(cell->modelIdx, counts.Get()) == 1) {
                 status = 0;
                 errorNames.push_back(cell->Name());
                 errorStrings.push_back(kStrNotConnected);

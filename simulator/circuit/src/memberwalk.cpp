@@ -25,11 +25,13 @@ void Flatten(const NameTree& tree, int parent, std::vector<std::string>& leaves,
 
 } // namespace
 
-bool CompositeMembers::Build(std::string_view name, const NameIndex& names) {
+bool CompositeMembers::Build(std::string_view name, const NameIndex& names,
+                             const PointIndex& points) {
     nodes_.clear();
     leaves_.clear();
     leafNode_.clear();
     cells_.clear();
+    points_.clear();
     NameTree tree;
     if (!ParseCompositeName(name, tree)) {
         return false;
@@ -46,7 +48,63 @@ bool CompositeMembers::Build(std::string_view name, const NameIndex& names) {
             cells_.emplace(cell, m);
         }
     }
+    CountPoints(points);
     return true;
+}
+
+void CompositeMembers::CountPoints(const PointIndex& points) {
+    // The points the members' cells stand on, each taken once.
+    std::vector<uint64_t> keys;
+    std::vector<VPoint> where;
+    for (const auto& [cell, m] : cells_) {
+        const int count = points.Count(cell);
+        for (int j = 0; j < count; ++j) {
+            const VPoint& p = cell->draw.points[j];
+            if (ValidPoint(p) && points_.try_emplace(PointKey(p)).second) {
+                keys.push_back(PointKey(p));
+                where.push_back(p);
+            }
+        }
+    }
+    for (size_t k = 0; k < keys.size(); ++k) {
+        PointInfo& info = points_[keys[k]];
+        const auto* entries = points.At(where[k]);
+        if (!entries) {
+            continue;
+        }
+        for (const PointIndex::Entry& e : *entries) {
+            const std::optional<size_t> m = IndexOf(e.cell);
+            if (!m) {
+                info.others.push_back(e);
+                continue;
+            }
+            for (int node = leafNode_[*m]; node >= 0;
+                 node = nodes_[static_cast<size_t>(node)].parent) {
+                ++info.members[node];
+            }
+        }
+    }
+}
+
+const std::vector<PointIndex::Entry>* CompositeMembers::OnlyOthers(size_t m,
+                                                                   const VPoint& p) const {
+    const auto it = points_.find(PointKey(p));
+    if (it == points_.end()) {
+        return nullptr;
+    }
+    const PointInfo& info = it->second;
+    // The members on p that the walk of m leaves out: in each parallel group
+    // around m, those under the other items.
+    int child = leafNode_[m];
+    int leftOut = 0;
+    for (int node = nodes_[static_cast<size_t>(child)].parent; node >= 0;
+         child = node, node = nodes_[static_cast<size_t>(node)].parent) {
+        if (nodes_[static_cast<size_t>(node)].op == '|') {
+            leftOut += info.Under(node) - info.Under(child);
+        }
+    }
+    const int left = info.Under(0) - leftOut - info.Under(leafNode_[m]);
+    return left == 0 ? &info.others : nullptr;
 }
 
 std::optional<size_t> CompositeMembers::IndexOf(const CCompCell* cell) const {
@@ -77,6 +135,13 @@ bool CompositeMembers::LeftOut(size_t m, size_t other) const {
 bool MemberExclusion::Has(const CCompCell* cell) const {
     const std::optional<size_t> other = members_.IndexOf(cell);
     return other && members_.LeftOut(m_, *other);
+}
+
+const std::vector<PointIndex::Entry>* MemberExclusion::Candidates(const VPoint& p,
+                                                                  const CCompCell* self) const {
+    // Only for the walk that starts from the member's own cell.
+    const std::optional<size_t> own = members_.IndexOf(self);
+    return own && *own == m_ ? members_.OnlyOthers(m_, p) : nullptr;
 }
 
 } // namespace voltaria::circuit::detail

@@ -27,29 +27,16 @@ private:
     _strCONDESCRIPT descript_{};
 };
 
-// The same, filled cell by cell into buffers kept from one cell to the next,
-// for the checks that ask it of every cell of a circuit.
-class ConDescriptBuffer {
+// The same given by counts alone: how many other cells each connection
+// point reaches. The connection check reads no more than that, so the
+// checks that ask it of every cell of a circuit need not list the
+// neighbours (thousands on the points of a wide parallel group).
+class ConnectionCounts {
 public:
-    void Clear() {
-        for (auto& items : items_) {
-            items.clear();
-        }
-    }
-    void Add(int i, CCompCell* cell) {
-        // The library sees the cells by the part it knows.
-        items_[i].push_back(static_cast<CCompCellCore*>(cell));
-    }
-    const _strCONDESCRIPT* Get() {
-        for (int i = 0; i < 5; ++i) {
-            descript_.lists[i].items = items_[i].data();
-            descript_.lists[i].count = static_cast<int32_t>(items_[i].size());
-        }
-        return &descript_;
-    }
+    void Set(int i, int count) { descript_.lists[i].count = count; }
+    const _strCONDESCRIPT* Get() const { return &descript_; }
 
 private:
-    std::vector<void*> items_[5];
     _strCONDESCRIPT descript_{};
 };
 

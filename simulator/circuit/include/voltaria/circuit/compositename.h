@@ -25,6 +25,12 @@ std::string StripWrapper(std::string_view name, char op);
 std::string SeriesName(std::string_view a, std::string_view b);
 std::string ParallelName(std::string_view a, std::string_view b);
 
+// The name that joining the items one by one with SeriesName (op '+') or
+// ParallelName (op '|') gives, built in one pass: a group that takes in
+// thousands of members is named once rather than copied at every step.
+// A single item is returned as it stands.
+std::string GroupName(char op, const std::vector<std::string_view>& items);
+
 // A composite name as a tree: a leaf carries a member name, a group its
 // operator and its items.
 struct NameTree {
