@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <utility>
 
 namespace voltaria::circuit {
@@ -187,24 +188,28 @@ void PointIndex::RemoveAll(const std::vector<CCompCell*>& cells) {
     std::unordered_set<const CCompCell*> gone;
     std::vector<uint64_t> points;
     for (CCompCell* cell : cells) {
-        const auto it = info_.find(cell);
-        if (it == info_.end()) {
+        Info* info = info_.Find(CellKey(cell));
+        if (!info || info->count < 0) {
             continue;
         }
         gone.insert(cell);
-        for (int j = 0; j < it->second.count; ++j) {
+        for (int j = 0; j < info->count; ++j) {
             if (ValidPoint(cell->draw.points[j])) {
                 points.push_back(PointKey(cell->draw.points[j]));
             }
         }
-        info_.erase(it);
+        info->count = -1;
     }
     std::sort(points.begin(), points.end());
     points.erase(std::unique(points.begin(), points.end()), points.end());
     for (const uint64_t key : points) {
-        const auto it = at_.find(key);
-        if (it != at_.end()) {
-            std::erase_if(it->second, [&](const Entry& e) { return gone.count(e.cell) != 0; });
+        if (Entries* entries = at_.Find(key)) {
+            for (const Entry* e = entries->end(); e != entries->begin();) {
+                --e;
+                if (gone.count(e->cell) != 0) {
+                    entries->erase(e);
+                }
+            }
         }
     }
 }
@@ -350,17 +355,18 @@ int WalkToPoint(const PointIndex& index, const NameIndex& names, const Exclusion
             if (isStop(here) || j >= listed) {
                 continue;
             }
-            const auto* entries = excluded.Candidates(here, s);
-            if (!entries) {
-                entries = index.At(here);
-            }
-            if (!entries) {
+            std::span<const PointIndex::Entry> entries;
+            if (const auto* candidates = excluded.Candidates(here, s)) {
+                entries = std::span<const PointIndex::Entry>(candidates->data(), candidates->size());
+            } else if (const auto* at = index.At(here)) {
+                entries = std::span<const PointIndex::Entry>(at->begin(), at->size());
+            } else {
                 continue;
             }
             const CCompCell* next = nullptr;
             VPoint far{};
             size_t neighbours = 0;
-            for (const auto& e : *entries) {
+            for (const auto& e : entries) {
                 if (e.cell == s || passed.count(e.cell) || excluded.Has(e.cell)) {
                     continue;
                 }
