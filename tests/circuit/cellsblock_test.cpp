@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QTemporaryFile>
 
 #include <cmath>
 #include <cstring>
@@ -327,6 +328,42 @@ TEST_F(CellsBlock, DamagedBlockIsRefusedAndChangesNothing) {
         EXPECT_EQ(Names(copyNet.circuit), (std::vector<std::string>{"Rold"})) << c.what;
         EXPECT_EQ(ids.nextGlobalId - made, ids.destroyedCount - before) << c.what;
     }
+}
+
+// A block is read where it lies when the lesson is held in memory, and read
+// piece by piece from any other device: both give the same cells, and both
+// refuse a block that the device does not hold in full.
+TEST_F(CellsBlock, AFileOnDiskReadsAsTheBytesInMemoryDo) {
+    BuildSample();
+    constexpr int kPrefix = 9;
+    const QByteArray whole = Write(net, kPrefix);
+    QByteArray badData = whole;
+    Set32(badData, kPrefix + 272 + 832 + 4, static_cast<uint32_t>(whole.size() - 2));
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"whole block", whole},
+        {"data cut", whole.left(whole.size() - 1)},
+        {"data block out of the file", badData},
+    };
+    for (const Case& c : cases) {
+        CElnNetwork fromMemory;
+        CElnNetwork fromFile;
+        fromMemory.display.screenClass = kScreen800;
+        fromFile.display.screenClass = kScreen800;
+        const qint64 inMemory = Read(fromMemory, c.bytes, kPrefix);
+        QTemporaryFile file;
+        ASSERT_TRUE(file.open()) << c.what;
+        ASSERT_EQ(file.write(c.bytes), c.bytes.size()) << c.what;
+        ASSERT_TRUE(file.seek(kPrefix)) << c.what;
+        EXPECT_EQ(fromFile.ReadCells(file, kScreen640), inMemory) << c.what;
+        EXPECT_EQ(Names(fromFile.circuit), Names(fromMemory.circuit)) << c.what;
+        EXPECT_EQ(Write(fromFile, 0), Write(fromMemory, 0)) << c.what;
+    }
+    EXPECT_EQ(Read(copyNet, whole, kPrefix), whole.size() - kPrefix);
+    EXPECT_EQ(copyNet.circuit.GetSize(), net.circuit.GetSize());
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "voltmdls/mex.h"
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QIODevice>
 
@@ -14,6 +15,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 namespace {
 
@@ -51,16 +53,16 @@ void Put32(QByteArray& buffer, int offset, uint32_t value) {
     }
 }
 
-uint32_t Get32(const QByteArray& buffer, int offset) {
+uint32_t Get32(const char* bytes, int offset) {
     uint32_t value = 0;
     for (int i = 0; i < 4; ++i) {
-        value |= static_cast<uint32_t>(static_cast<unsigned char>(buffer[offset + i])) << (8 * i);
+        value |= static_cast<uint32_t>(static_cast<unsigned char>(bytes[offset + i])) << (8 * i);
     }
     return value;
 }
 
-int32_t GetInt(const QByteArray& buffer, int offset) {
-    return static_cast<int32_t>(Get32(buffer, offset));
+int32_t GetInt(const char* bytes, int offset) {
+    return static_cast<int32_t>(Get32(bytes, offset));
 }
 
 // A zero-terminated text in a field of `size` bytes, cut as the model library
@@ -72,8 +74,8 @@ void PutText(QByteArray& buffer, int offset, int size, const std::string& text) 
     std::memcpy(buffer.data() + offset, field.data(), static_cast<size_t>(size));
 }
 
-std::string GetText(const QByteArray& buffer, int offset, int size) {
-    const char* start = buffer.constData() + offset;
+std::string GetText(const char* bytes, int offset, int size) {
+    const char* start = bytes + offset;
     const size_t length = strnlen(start, static_cast<size_t>(size));
     return std::string(start, length);
 }
@@ -110,6 +112,52 @@ bool ReadAt(QIODevice& file, qint64 position, char* bytes, qint64 size) {
     }
     return file.read(bytes, size) == size;
 }
+
+// The blocks of a cells block, read at their positions. A lesson read from
+// memory (a QBuffer) is looked at where it lies, without a copy per record;
+// any other device is read into a scratch buffer. Either way a block the
+// device does not hold in full is refused, as ReadAt refuses it, and the
+// device is left where the last read ended.
+class BlockReader {
+public:
+    explicit BlockReader(QIODevice& file) : file_(file) {
+        if (auto* buffer = qobject_cast<QBuffer*>(&file)) {
+            memory_ = &buffer->buffer();
+        }
+    }
+    ~BlockReader() {
+        if (memory_ && end_ >= 0) {
+            file_.seek(end_);
+        }
+    }
+    BlockReader(const BlockReader&) = delete;
+    BlockReader& operator=(const BlockReader&) = delete;
+
+    // The `size` bytes at `position` (null when the device has fewer). The
+    // pointer holds until the next call.
+    const char* At(qint64 position, qint64 size) {
+        if (size == 0) {
+            return scratch_.data();
+        }
+        if (memory_) {
+            if (position < 0 || position + size > memory_->size()) {
+                return nullptr;
+            }
+            end_ = position + size;
+            return memory_->constData() + position;
+        }
+        if (static_cast<qint64>(scratch_.size()) < size) {
+            scratch_.resize(static_cast<size_t>(size));
+        }
+        return ReadAt(file_, position, scratch_.data(), size) ? scratch_.data() : nullptr;
+    }
+
+private:
+    QIODevice& file_;
+    const QByteArray* memory_ = nullptr;
+    qint64 end_ = -1;
+    std::vector<char> scratch_ = std::vector<char>(1);
+};
 
 } // namespace
 
@@ -194,21 +242,19 @@ qint64 CElnNetwork::ReadCells(QIODevice& file, voltaria::platform::ScreenSize de
         return -1;
     };
 
-    // Names of every cell of the circuit and of the cells read here, so that
-    // a wire's clash and its new name are found without scanning the list
-    // again for every wire. A name, once present, stays present while the
-    // block is read, so the first free suffix of a base only moves forward.
-    std::unordered_set<std::string> allNames;
-    std::unordered_set<std::string> newNames;
+    // Names of every cell of the circuit and of the cells read here (marked
+    // true), so that a wire's clash and its new name are found without
+    // scanning the list again for every wire. A name, once present, stays
+    // present while the block is read, so the first free suffix of a base
+    // only moves forward. A name read twice is remembered: only then do the
+    // clashing components need renaming.
+    std::unordered_map<std::string, bool> names;
     std::unordered_map<std::string, int> nextSuffix;
-    for (int k = 0; k < firstNew; ++k) {
-        if (const CCompCell* cell = circuit.CellAt(k)) {
-            allNames.insert(cell->Name());
-        }
-    }
+    bool clash = false;
+    BlockReader reader(file);
 
-    QByteArray header(static_cast<int>(kHeaderSize), '\0');
-    if (!ReadAt(file, file.pos(), header.data(), kHeaderSize)) {
+    const char* header = reader.At(file.pos(), kHeaderSize);
+    if (!header) {
         return -1;
     }
     const int32_t count = GetInt(header, 0);
@@ -216,16 +262,24 @@ qint64 CElnNetwork::ReadCells(QIODevice& file, voltaria::platform::ScreenSize de
     if (count < 0) {
         return -1;
     }
+    names.reserve(static_cast<size_t>(firstNew) +
+                  std::min<size_t>(static_cast<size_t>(count), 1u << 20));
+    for (int k = 0; k < firstNew; ++k) {
+        if (const CCompCell* cell = circuit.CellAt(k)) {
+            names.emplace(cell->Name(), false);
+        }
+    }
     const bool relayout = designClass == display.screenClass;
     const VPoint layoutPoint{display.screenClass.width, display.screenClass.height};
     qint64 total = kHeaderSize;
 
     for (int32_t i = 0; i < count; ++i) {
-        QByteArray record(static_cast<int>(kRecordSize), '\0');
-        if (!ReadAt(file, firstRecord + i * kRecordSize, record.data(), kRecordSize)) {
+        const char* record = reader.At(firstRecord + i * kRecordSize, kRecordSize);
+        if (!record) {
             return fail();
         }
-        auto* cell = new CCompCell(Get32(record, kRecModelId));
+        // Every field the model would reset is read from the record.
+        auto* cell = new CCompCell(Get32(record, kRecModelId), CCompCell::Unfilled{});
         if (!cell->data) {
             delete cell;
             return fail();
@@ -256,10 +310,15 @@ qint64 CElnNetwork::ReadCells(QIODevice& file, voltaria::platform::ScreenSize de
             entry.unit = GetText(record, at + kEntryUnit, kEntryUnitSize);
             cell->contextEntries.push_back(std::move(entry));
         }
+        const qint64 dataPos = Get32(record, kRecDataPos);
         const qint64 size = MExGetMdlDataSize(cell->modelIdx);
-        if (!ReadAt(file, Get32(record, kRecDataPos), reinterpret_cast<char*>(cell->data), size)) {
+        const char* block = reader.At(dataPos, size);
+        if (!block) {
             delete cell;
             return fail();
+        }
+        if (size > 0) {
+            std::memcpy(cell->data, block, static_cast<size_t>(size));
         }
         total += kRecordSize + size;
         MExResetIdeal(cell->modelIdx, cell);
@@ -269,13 +328,14 @@ qint64 CElnNetwork::ReadCells(QIODevice& file, voltaria::platform::ScreenSize de
                 delete cell;
                 continue;
             }
-            if (cell->Name().empty() || newNames.count(cell->Name()) != 0) {
+            const auto read = names.find(cell->Name());
+            if (cell->Name().empty() || (read != names.end() && read->second)) {
                 // As MakeUniqueName does: the model's label, then the label
                 // with 1, 2, ... until no cell of the circuit has the name.
                 const std::string base = MExGetLabel(cell->modelIdx);
                 int& n = nextSuffix[base];
                 std::string candidate = n == 0 ? base : base + std::to_string(n);
-                while (allNames.count(candidate) != 0) {
+                while (names.count(candidate) != 0) {
                     candidate = base + std::to_string(++n);
                 }
                 cell->SetName(candidate);
@@ -286,11 +346,21 @@ qint64 CElnNetwork::ReadCells(QIODevice& file, voltaria::platform::ScreenSize de
             cell->MExSetDrawStruct(nullptr, VSize{0, 0}, display.drawingFont, layoutPoint,
                                    CompSetKeep);
         }
-        allNames.insert(cell->Name());
-        newNames.insert(cell->Name());
+        const auto [entry, added] = names.try_emplace(cell->Name(), true);
+        if (!added) {
+            clash = true;
+            entry->second = true;
+        }
         circuit.Add(cell);
     }
-    RenameClashingComponents(firstNew, allNames);
+    if (clash) {
+        std::unordered_set<std::string> taken;
+        taken.reserve(names.size());
+        for (const auto& [name, fromBlock] : names) {
+            taken.insert(name);
+        }
+        RenameClashingComponents(firstNew, taken);
+    }
     return total;
 }
 

@@ -41,10 +41,60 @@ CCompCell::CCompCell(uint32_t id) {
     BindModel(id);
 }
 
+CCompCell::CCompCell(uint32_t id, Unfilled) {
+    InitFields();
+    draw.cellId = static_cast<int32_t>(voltaria::circuit::AppGlobalIds().GetGlobalID());
+    int index = MExGetModelIDX(id);
+    if (index == -1) {
+        id = kModelShort;
+        index = MExGetModelIDX(kModelShort);
+    }
+    modelId = id;
+    modelIdx = index;
+    const unsigned size = MExGetMdlDataSize(index);
+    data = new (std::nothrow) unsigned char[size]();
+    if (!data) {
+        voltaria::platform::ShowMessage("Can't allocate data for Cell !");
+        return;
+    }
+    dataSize_ = size;
+    viewerOpen = 0;
+    viewerX = -999;
+    viewerY = -999;
+}
+
 CCompCell::CCompCell(const CCompCell& other) : CCompCellCore(), CObject(other) {
     InitFields();
     const int32_t id = static_cast<int32_t>(voltaria::circuit::AppGlobalIds().GetGlobalID());
-    BindModel(other.modelId);
+    // The model as BindModel binds it, without the work a copy overwrites at
+    // once (the model's default data and the context list): the analysis
+    // copies every cell several times a run.
+    int index = MExGetModelIDX(other.modelId);
+    if (index == -1) {
+        index = MExGetModelIDX(kModelShort);
+        modelId = kModelShort;
+    } else {
+        modelId = other.modelId;
+    }
+    modelIdx = index;
+    // The data block bytes; a merged cell may carry a block larger than its
+    // pseudo model's, which the copy keeps whole. Where the other block does
+    // not reach, the model's defaults stand.
+    const unsigned modelSize = MExGetMdlDataSize(index);
+    const bool copied = other.data && other.dataSize_ > 0;
+    const unsigned size = copied ? std::max(other.dataSize_, modelSize) : modelSize;
+    data = new (std::nothrow) unsigned char[size]();
+    if (!data) {
+        voltaria::platform::ShowMessage("Can't allocate data for Cell !");
+    } else {
+        dataSize_ = size;
+        if (!copied || other.dataSize_ < modelSize) {
+            MExResetData(index, this);
+        }
+        if (copied) {
+            std::memcpy(data, other.data, other.dataSize_);
+        }
+    }
     voltage = other.voltage;
     current = other.current;
     admittance = other.admittance;
@@ -55,22 +105,12 @@ CCompCell::CCompCell(const CCompCell& other) : CCompCellCore(), CObject(other) {
     draw.cellId = id;
     name_ = other.name_;
     SyncLabel();
-    // The data block bytes; a merged cell may carry a block larger than its
-    // pseudo model's, which the copy keeps whole.
-    if (other.data && other.dataSize_ > 0) {
-        if (!data || other.dataSize_ > dataSize_) {
-            const unsigned size = std::max(other.dataSize_, dataSize_);
-            if (auto* block = new (std::nothrow) unsigned char[size]()) {
-                delete[] data;
-                data = block;
-                dataSize_ = size;
-            }
-        }
-        if (data) {
-            std::memcpy(data, other.data, std::min(dataSize_, other.dataSize_));
-        }
-    }
-    if (!HasNoViewer(modelId)) {
+    if (HasNoViewer(modelId)) {
+        viewerOpen = 0;
+        viewerX = -999;
+        viewerY = -999;
+        contextEntries.clear();
+    } else {
         viewerOpen = other.viewerOpen;
         viewerX = other.viewerX;
         viewerY = other.viewerY;

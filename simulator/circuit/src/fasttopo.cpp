@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <utility>
 
 namespace voltaria::circuit {
@@ -50,11 +51,11 @@ int DenseOrderLimit() {
 // ---- PointIndex ----
 
 bool PointIndex::Build(const CElnArray& list) {
-    info_.clear();
-    at_.clear();
+    info_.Clear();
+    at_.Clear();
     next_ = 0;
-    info_.reserve(static_cast<size_t>(list.GetSize()) * 2);
-    at_.reserve(static_cast<size_t>(list.GetSize()) * 2);
+    info_.Reserve(static_cast<size_t>(list.GetSize()));
+    at_.Reserve(static_cast<size_t>(list.GetSize()) * 2);
     for (int i = 0; i < list.GetSize(); ++i) {
         CCompCell* cell = list.CellAt(i);
         if (!cell) {
@@ -69,18 +70,18 @@ bool PointIndex::Build(const CElnArray& list) {
 }
 
 int PointIndex::Count(const CCompCell* cell) const {
-    const auto it = info_.find(cell);
-    return it == info_.end() ? 0 : it->second.count;
+    const Info* info = info_.Find(CellKey(cell));
+    return info && info->count >= 0 ? info->count : 0;
 }
 
 uint32_t PointIndex::Order(const CCompCell* cell) const {
-    const auto it = info_.find(cell);
-    return it == info_.end() ? UINT32_MAX : it->second.order;
+    const Info* info = info_.Find(CellKey(cell));
+    return info && info->count >= 0 ? info->order : UINT32_MAX;
 }
 
-const std::vector<PointIndex::Entry>* PointIndex::At(const VPoint& p) const {
-    const auto it = at_.find(PointKey(p));
-    return it == at_.end() || it->second.empty() ? nullptr : &it->second;
+const PointIndex::Entries* PointIndex::At(const VPoint& p) const {
+    const Entries* entries = at_.Find(PointKey(p));
+    return !entries || entries->empty() ? nullptr : entries;
 }
 
 bool PointIndex::SelfPoint(const CCompCell* self, int i, VPoint& p) const {
@@ -151,11 +152,11 @@ void PointIndex::Erase(CCompCell* cell, const VPoint& p, int j) {
     if (!ValidPoint(p)) {
         return;
     }
-    const auto it = at_.find(PointKey(p));
-    if (it == at_.end()) {
+    Entries* found = at_.Find(PointKey(p));
+    if (!found) {
         return;
     }
-    auto& entries = it->second;
+    Entries& entries = *found;
     for (auto e = entries.begin(); e != entries.end(); ++e) {
         if (e->cell == cell && e->j == j) {
             entries.erase(e);
@@ -166,58 +167,63 @@ void PointIndex::Erase(CCompCell* cell, const VPoint& p, int j) {
 
 void PointIndex::Append(CCompCell* cell) {
     const Info info{next_++, std::clamp(cell->ConnectionPointCount(), 0, 5)};
-    info_[cell] = info;
+    info_[CellKey(cell)] = info;
     for (int j = 0; j < info.count; ++j) {
         Insert(cell, info, j);
     }
 }
 
 void PointIndex::Remove(CCompCell* cell) {
-    const auto it = info_.find(cell);
-    if (it == info_.end()) {
+    Info* info = info_.Find(CellKey(cell));
+    if (!info || info->count < 0) {
         return;
     }
-    for (int j = 0; j < it->second.count; ++j) {
+    for (int j = 0; j < info->count; ++j) {
         Erase(cell, cell->draw.points[j], j);
     }
-    info_.erase(it);
+    info->count = -1;
 }
 
 void PointIndex::RemoveAll(const std::vector<CCompCell*>& cells) {
     std::unordered_set<const CCompCell*> gone;
     std::vector<uint64_t> points;
     for (CCompCell* cell : cells) {
-        const auto it = info_.find(cell);
-        if (it == info_.end()) {
+        Info* info = info_.Find(CellKey(cell));
+        if (!info || info->count < 0) {
             continue;
         }
         gone.insert(cell);
-        for (int j = 0; j < it->second.count; ++j) {
+        for (int j = 0; j < info->count; ++j) {
             if (ValidPoint(cell->draw.points[j])) {
                 points.push_back(PointKey(cell->draw.points[j]));
             }
         }
-        info_.erase(it);
+        info->count = -1;
     }
     std::sort(points.begin(), points.end());
     points.erase(std::unique(points.begin(), points.end()), points.end());
     for (const uint64_t key : points) {
-        const auto it = at_.find(key);
-        if (it != at_.end()) {
-            std::erase_if(it->second, [&](const Entry& e) { return gone.count(e.cell) != 0; });
+        if (Entries* entries = at_.Find(key)) {
+            for (const Entry* e = entries->end(); e != entries->begin();) {
+                --e;
+                if (gone.count(e->cell) != 0) {
+                    entries->erase(e);
+                }
+            }
         }
     }
 }
 
 void PointIndex::SetPoint(CCompCell* cell, int j, const VPoint& to) {
-    const auto it = info_.find(cell);
-    if (it == info_.end() || j >= it->second.count) {
+    const Info* info = info_.Find(CellKey(cell));
+    if (!info || info->count < 0 || j >= info->count) {
         cell->draw.points[j] = to;
         return;
     }
+    const Info kept = *info;
     Erase(cell, cell->draw.points[j], j);
     cell->draw.points[j] = to;
-    Insert(cell, it->second, j);
+    Insert(cell, kept, j);
 }
 
 // ---- NameIndex ----
@@ -240,7 +246,7 @@ CCompCell* NameIndex::First(std::string_view name) const {
     return cells && !cells->empty() ? cells->front() : nullptr;
 }
 
-const std::vector<CCompCell*>* NameIndex::All(std::string_view name) const {
+const NameIndex::Cells* NameIndex::All(std::string_view name) const {
     const auto it = byName_.find(name);
     return it == byName_.end() ? nullptr : &it->second;
 }
@@ -250,8 +256,13 @@ void NameIndex::Remove(CCompCell* cell) {
     if (it == byName_.end()) {
         return;
     }
-    auto& cells = it->second;
-    cells.erase(std::remove(cells.begin(), cells.end(), cell), cells.end());
+    Cells& cells = it->second;
+    for (CCompCell** at = cells.end(); at != cells.begin();) {
+        --at;
+        if (*at == cell) {
+            cells.erase(at);
+        }
+    }
 }
 
 // ---- PointSets ----
@@ -344,17 +355,18 @@ int WalkToPoint(const PointIndex& index, const NameIndex& names, const Exclusion
             if (isStop(here) || j >= listed) {
                 continue;
             }
-            const auto* entries = excluded.Candidates(here, s);
-            if (!entries) {
-                entries = index.At(here);
-            }
-            if (!entries) {
+            std::span<const PointIndex::Entry> entries;
+            if (const auto* candidates = excluded.Candidates(here, s)) {
+                entries = std::span<const PointIndex::Entry>(candidates->data(), candidates->size());
+            } else if (const auto* at = index.At(here)) {
+                entries = std::span<const PointIndex::Entry>(at->begin(), at->size());
+            } else {
                 continue;
             }
             const CCompCell* next = nullptr;
             VPoint far{};
             size_t neighbours = 0;
-            for (const auto& e : *entries) {
+            for (const auto& e : entries) {
                 if (e.cell == s || passed.count(e.cell) || excluded.Has(e.cell)) {
                     continue;
                 }

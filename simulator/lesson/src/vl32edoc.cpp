@@ -262,10 +262,16 @@ std::optional<QByteArray> ReadLessonBytes(const std::filesystem::path& file, qin
         ::close(fd);
         return std::nullopt;
     }
-    QByteArray bytes;
+    // The file is read straight into a block of its size; should it grow
+    // while it is read, the rest is appended, up to the limit.
+    QByteArray bytes(static_cast<qsizetype>(info.st_size), Qt::Uninitialized);
+    qsizetype have = 0;
     char chunk[65536];
     for (;;) {
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        const bool inBlock = have < bytes.size();
+        char* into = inBlock ? bytes.data() + have : chunk;
+        const size_t room = inBlock ? static_cast<size_t>(bytes.size() - have) : sizeof chunk;
+        const ssize_t n = ::read(fd, into, room);
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -277,14 +283,20 @@ std::optional<QByteArray> ReadLessonBytes(const std::filesystem::path& file, qin
         if (n == 0) {
             break;
         }
+        if (inBlock) {
+            have += n;
+            continue;
+        }
         // A file that grows while it is read stops at the limit.
-        if (bytes.size() + n > limit) {
+        if (have + n > limit) {
             tooLarge = true;
             ::close(fd);
             return std::nullopt;
         }
         bytes.append(chunk, n);
+        have += n;
     }
+    bytes.truncate(have);
     ::close(fd);
     return bytes;
 }

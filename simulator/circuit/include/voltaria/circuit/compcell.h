@@ -71,6 +71,11 @@ public:
     // A short.
     CCompCell();
     explicit CCompCell(uint32_t modelId);
+    // A cell of the model whose data block, drawing record, sign and viewer
+    // settings the caller fills at once (a reader of stored cells): the block
+    // is allocated zeroed but not reset, and no context entries are made.
+    struct Unfilled {};
+    CCompCell(uint32_t modelId, Unfilled);
     // Deep copy with a new cell id: the model, the results, the sign, the
     // drawing record with flags and name, the data block and, for cells that
     // have them, the viewer settings and context entries. The normalisation
