@@ -3,6 +3,8 @@
 
 #include "voltaria/circuit/circuitstrings.h"
 
+#include <QWidget>
+
 #include <cstring>
 #include <memory>
 
@@ -12,18 +14,20 @@ using namespace circuittest;
 using voltaria::circuit::kStrDataError;
 using voltaria::circuit::kStrNotConnected;
 using voltaria::circuit::kStrShortedSources;
+using voltaria::circuit::SolverMode;
 
 class FakeFrame : public CElnFrame {
 public:
     QWidget* CurrentCircuitWindow(VSize* grab) override {
         ++asked;
         *grab = VSize{0, 0};
-        return nullptr;
+        return window;
     }
     void NetworkDestroyed(const CElnNetwork* network) override { destroyed = network; }
 
     int asked = 0;
     const CElnNetwork* destroyed = nullptr;
+    QWidget* window = nullptr; // the circuit window open in the program
 };
 
 class PreRun : public CircuitTest {
@@ -107,6 +111,58 @@ TEST_F(PreRun, CollinearWiresBecomeOne) {
     EXPECT_EQ(Pt(top->draw.points[1]), Pt(P(40, 0)));
     EXPECT_EQ(frame.asked, 1);
     net.mainFrame = nullptr;
+}
+
+// In the program a circuit window is open while a circuit starts: joined
+// wires are laid out again in it. The indexed passes must leave the same
+// cells, at the same points, as the scanning ones, and must not give way to
+// them (they ask for the window once; the scanning passes once a join).
+TEST_F(PreRun, WiresJoinedInAnOpenWindowAsTheScanningPassesJoinThem) {
+    QWidget window;
+    window.resize(400, 300);
+    FakeFrame frame;
+    frame.window = &window;
+    struct Result {
+        std::vector<std::string> names;
+        std::vector<std::pair<XY, XY>> ends;
+        int asked = 0;
+    };
+    auto run = [&](SolverMode mode) {
+        voltaria::circuit::SetSolverMode(mode);
+        net.circuit.DeleteAll(0);
+        net.mainFrame = &frame;
+        frame.asked = 0;
+        b.Part(kBattery, P(0, 60), P(0, 0));
+        b.Part(kResistor, P(60, 0), P(60, 60));
+        b.Part(kResistor, P(120, 0), P(120, 60));
+        // Top and bottom rails in pieces, a branch in pieces, a stub.
+        b.Wire(P(0, 0), P(20, 0));
+        b.Wire(P(20, 0), P(40, 0));
+        b.Wire(P(40, 0), P(60, 0));
+        b.Wire(P(60, 0), P(90, 0));
+        b.Wire(P(90, 0), P(120, 0));
+        b.Wire(P(0, 60), P(60, 60));
+        b.Wire(P(60, 60), P(80, 60));
+        b.Wire(P(80, 60), P(120, 60));
+        b.Wire(P(90, 0), P(90, -20));
+        EXPECT_EQ(Check(), 1);
+        Result r;
+        r.names = Names(net.circuit);
+        for (int i = 0; i < net.circuit.GetSize(); ++i) {
+            const CCompCell* cell = net.circuit.CellAt(i);
+            r.ends.emplace_back(Pt(cell->draw.points[0]), Pt(cell->draw.points[1]));
+        }
+        r.asked = frame.asked;
+        net.mainFrame = nullptr;
+        voltaria::circuit::SetSolverMode(SolverMode::FromEnvironment);
+        return r;
+    };
+    const Result scanned = run(SolverMode::Exact);
+    const Result indexed = run(SolverMode::Indexed);
+    EXPECT_EQ(indexed.names, scanned.names);
+    EXPECT_EQ(indexed.ends, scanned.ends);
+    EXPECT_GT(scanned.asked, 1);
+    EXPECT_EQ(indexed.asked, 1);
 }
 
 TEST_F(PreRun, ComponentWithAFreeEndIsNotConnected) {

@@ -698,15 +698,28 @@ std::vector<std::string> ParallelWireNames(const CElnArray& circuit) {
 int CElnNetwork::PreRunChecksIndexed(std::vector<std::string>& errorNames,
                                      std::vector<int>& errorStrings, bool& done) {
     done = false;
-    VSize grab{0, 0};
-    // Joining wires lays the joined wire out again in an open circuit window,
-    // which may move its points: the index would not follow.
-    if (!PlainWires(circuit) || (mainFrame && mainFrame->CurrentCircuitWindow(&grab))) {
+    if (!PlainWires(circuit)) {
         return 0;
     }
     done = true;
     PointIndex index;
     index.Build(circuit);
+    // Joining wires lays the joined wire out again in an open circuit window
+    // (as the scanning passes do), which may move its points: the index is
+    // told of every point that moves.
+    VSize grab{0, 0};
+    QWidget* window = mainFrame ? mainFrame->CurrentCircuitWindow(&grab) : nullptr;
+    auto layOutAgain = [&](CCompCell* wire, const VPoint& far) {
+        const VPoint before[2] = {wire->draw.points[0], wire->draw.points[1]};
+        wire->MExSetDrawStruct(window, grab, display.drawingFont, far, CompSetCentre0);
+        for (int j = 0; j < 2; ++j) {
+            const VPoint now = wire->draw.points[j];
+            if (!Same(now, before[j])) {
+                wire->draw.points[j] = before[j];
+                index.SetPoint(wire, j, now);
+            }
+        }
+    };
     auto remove = [&](CCompCell* cell) {
         index.Remove(cell);
         DeleteFromCircuit(cell);
@@ -754,6 +767,9 @@ int CElnNetwork::PreRunChecksIndexed(std::vector<std::string>& errorNames,
             const VPoint far =
                 Same(q->draw.points[0], r->draw.points[1]) ? q->draw.points[1] : q->draw.points[0];
             index.SetPoint(r, 1, far);
+            if (window) {
+                layOutAgain(r, far);
+            }
             gone.insert(q);
             remove(q);
             // Only the cells around r can have changed.
