@@ -44,20 +44,9 @@ CCompCell::CCompCell(uint32_t id) {
 CCompCell::CCompCell(uint32_t id, Unfilled) {
     InitFields();
     draw.cellId = static_cast<int32_t>(voltaria::circuit::AppGlobalIds().GetGlobalID());
-    int index = MExGetModelIDX(id);
-    if (index == -1) {
-        id = kModelShort;
-        index = MExGetModelIDX(kModelShort);
-    }
-    modelId = id;
-    modelIdx = index;
-    const unsigned size = MExGetMdlDataSize(index);
-    data = new (std::nothrow) unsigned char[size]();
-    if (!data) {
-        voltaria::platform::ShowMessage("Can't allocate data for Cell !");
+    if (!AllocateModelData(id)) {
         return;
     }
-    dataSize_ = size;
     viewerOpen = 0;
     viewerX = -999;
     viewerY = -999;
@@ -134,7 +123,7 @@ bool CCompCell::HasNoViewer(uint32_t id) {
     return id == kModelShort || id == kModelGround || id == kModelPseudoImpedance;
 }
 
-int CCompCell::BindModel(uint32_t id, int width, int decimals) {
+bool CCompCell::AllocateModelData(uint32_t id) {
     int index = MExGetModelIDX(id);
     if (index == -1) {
         id = kModelShort;
@@ -148,10 +137,18 @@ int CCompCell::BindModel(uint32_t id, int width, int decimals) {
     data = new (std::nothrow) unsigned char[size]();
     if (!data) {
         voltaria::platform::ShowMessage("Can't allocate data for Cell !");
-        return 0;
+        return false;
     }
     dataSize_ = size;
-    MExResetData(index, this);
+    return true;
+}
+
+int CCompCell::BindModel(uint32_t id, int width, int decimals) {
+    if (!AllocateModelData(id)) {
+        return 0;
+    }
+    id = modelId;
+    MExResetData(modelIdx, this);
 
     viewerOpen = 0;
     viewerX = -999;

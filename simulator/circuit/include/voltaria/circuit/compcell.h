@@ -206,6 +206,10 @@ public:
 private:
     void InitFields();
     void FreeData();
+    // Binds the model of the id (a wire's where the id is unknown) and gives
+    // the cell a zeroed data block of the model's size; false when memory
+    // ran out (the message is shown).
+    bool AllocateModelData(uint32_t id);
     void SyncLabel() { draw.label = name_.data(); }
 
     std::string name_;
