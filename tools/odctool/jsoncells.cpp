@@ -5,6 +5,7 @@
 #include "jsonfields.h"
 #include "jsonvalues.h"
 #include "voltaria/circuit/compcell.h"
+#include "voltaria/circuit/drawingwords.h"
 #include "voltaria/circuit/elnnetwork.h"
 #include "voltaria/lesson/crcctl.h"
 #include "voltaria/lesson/vl32edoc.h"
@@ -27,15 +28,6 @@ namespace {
 
 // ---- Cells, exact form ----
 
-std::array<int32_t*, 23> DrawingWords(_str_DRAWCOMP& d) {
-    return {&d.orientation,      &d.cellRect.left,  &d.cellRect.top,  &d.cellRect.right,
-            &d.cellRect.bottom,  &d.bmpRect.left,   &d.bmpRect.top,   &d.bmpRect.right,
-            &d.bmpRect.bottom,   &d.labelRect.left, &d.labelRect.top, &d.labelRect.right,
-            &d.labelRect.bottom, &d.points[0].x,    &d.points[0].y,   &d.points[1].x,
-            &d.points[1].y,      &d.points[2].x,    &d.points[2].y,   &d.points[3].x,
-            &d.points[3].y,      &d.points[4].x,    &d.points[4].y};
-}
-
 std::string Hex(const unsigned char* data, size_t size) {
     static const char* digits = "0123456789abcdef";
     std::string out;
@@ -55,7 +47,7 @@ Json CellJson(const CCompCell& source) {
     j["model"] = cell.modelId;
     j["name"] = Utf8Of(cell.Name());
     Json words = Json::array();
-    for (int32_t* w : DrawingWords(cell.draw)) {
+    for (int32_t* w : voltaria::circuit::DrawingWords(cell.draw)) {
         words.push_back(*w);
     }
     j["drawing"] = words;
@@ -88,7 +80,7 @@ void ExactCell(CCompCell& cell, const Json& j, const std::string& path) {
     }
     const Json* drawing = FieldOf(j, "drawing");
     const auto words = Ints<23>(*drawing, Key(path, "drawing"), "the 23 drawing words");
-    auto targets = DrawingWords(cell.draw);
+    auto targets = voltaria::circuit::DrawingWords(cell.draw);
     for (size_t w = 0; w < words.size(); ++w) {
         *targets[w] = words[w];
     }

@@ -3,6 +3,7 @@
 // every position stored in the block is an absolute file position.
 #include "voltaria/circuit/elnnetwork.h"
 
+#include "voltaria/circuit/drawingwords.h"
 #include "voltmdls/mex.h"
 
 #include <QBuffer>
@@ -78,17 +79,6 @@ std::string GetText(const char* bytes, int offset, int size) {
     const char* start = bytes + offset;
     const size_t length = strnlen(start, static_cast<size_t>(size));
     return std::string(start, length);
-}
-
-// The drawing record's integers from the orientation to the model-extra
-// words, in the order they lie in the record.
-std::array<int32_t*, 23> DrawingWords(_str_DRAWCOMP& d) {
-    return {&d.orientation,      &d.cellRect.left,  &d.cellRect.top,  &d.cellRect.right,
-            &d.cellRect.bottom,  &d.bmpRect.left,   &d.bmpRect.top,   &d.bmpRect.right,
-            &d.bmpRect.bottom,   &d.labelRect.left, &d.labelRect.top, &d.labelRect.right,
-            &d.labelRect.bottom, &d.points[0].x,    &d.points[0].y,   &d.points[1].x,
-            &d.points[1].y,      &d.points[2].x,    &d.points[2].y,   &d.points[3].x,
-            &d.points[3].y,      &d.points[4].x,    &d.points[4].y};
 }
 
 bool WriteAt(QIODevice& file, qint64 position, const char* bytes, qint64 size) {
@@ -190,7 +180,7 @@ qint64 CElnNetwork::WriteCells(QIODevice& file) const {
         Put32(record, kRecDataPos, static_cast<uint32_t>(dataPos));
         PutText(record, kRecName, kRecNameSize, cell->Name());
         Put32(record, kRecSign, static_cast<uint32_t>(cell->sign));
-        const auto words = DrawingWords(cell->draw);
+        const auto words = voltaria::circuit::DrawingWords(cell->draw);
         for (size_t w = 0; w < words.size(); ++w) {
             Put32(record, kRecDrawing + static_cast<int>(4 * w), static_cast<uint32_t>(*words[w]));
         }
@@ -285,7 +275,7 @@ qint64 CElnNetwork::ReadCells(QIODevice& file, voltaria::platform::ScreenSize de
             return fail();
         }
         cell->sign = 1;
-        const auto words = DrawingWords(cell->draw);
+        const auto words = voltaria::circuit::DrawingWords(cell->draw);
         for (size_t w = 0; w < words.size(); ++w) {
             *words[w] = GetInt(record, kRecDrawing + static_cast<int>(4 * w));
         }
