@@ -1,6 +1,7 @@
 #include "voltaria/lessonwnd/crcpropsdlg.h"
 
 #include "voltaria/lessonwnd/textvalidator.h"
+#include "okcancel.h"
 #include "voltaria/platform/messages.h"
 #include "voltaria/platform/text1252.h"
 
@@ -75,12 +76,7 @@ CCircuitPropsDlg::CCircuitPropsDlg(const vl::CircuitProperties& properties, bool
     presentation->addWidget(icons_);
     presentation->addWidget(colour_);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    buttons->button(QDialogButtonBox::Ok)->setObjectName(Id(1));
-    buttons->button(QDialogButtonBox::Cancel)->setObjectName(Id(2));
-    buttons->button(QDialogButtonBox::Cancel)->setText(DecodeCp1252("Annulla"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &CCircuitPropsDlg::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &CCircuitPropsDlg::reject);
+    auto* buttons = voltaria::lessonwnd::OkCancelButtons(*this);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(titleRow);

@@ -2,6 +2,7 @@
 
 #include "voltaria/circuit/compcell.h"
 #include "voltaria/lessonwnd/textvalidator.h"
+#include "okcancel.h"
 #include "voltaria/platform/text1252.h"
 
 #include <QComboBox>
@@ -65,12 +66,7 @@ CViewerDefDlg::CViewerDefDlg(CCompCell& cell, int defaultWidth, int defaultPreci
     fields->addWidget(new QLabel(DecodeCp1252("Titolo:")), 2, 0);
     fields->addWidget(title_, 2, 1);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    buttons->button(QDialogButtonBox::Ok)->setObjectName(Id(1));
-    buttons->button(QDialogButtonBox::Cancel)->setObjectName(Id(2));
-    buttons->button(QDialogButtonBox::Cancel)->setText(DecodeCp1252("Annulla"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &CViewerDefDlg::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &CViewerDefDlg::reject);
+    auto* buttons = voltaria::lessonwnd::OkCancelButtons(*this);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
