@@ -154,6 +154,12 @@ check_run running "$voltstu" --screenshot ohm.png --run "$lessons/ohm.odc"
 [ "$status" = 0 ] && [ -s "$work/out/ohm.png" ] ||
     fail "voltstu --screenshot --run ohm.odc: status $status: $(cat "$work/running.err")"
 
+# The teacher's window starts from the installation on a class folder.
+mkdir -p "$work/out/classe"
+check_run teacher "$root/$bindir/voltteacher" --class-dir classe --screenshot teacher.png
+[ "$status" = 0 ] && [ -s "$work/out/teacher.png" ] ||
+    fail "voltteacher --screenshot: status $status: $(cat "$work/teacher.err")"
+
 check_run odctool "$odctool" run "$lessons/ohm.odc"
 [ "$status" = 0 ] || fail "odctool run ohm.odc: status $status: $(cat "$work/odctool.err")"
 grep -q ' V' "$work/odctool.out" || fail "odctool run printed no readings: $(head -5 "$work/odctool.out")"

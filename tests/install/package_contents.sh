@@ -22,8 +22,9 @@ libdir='/usr/lib(/[a-z0-9_]+-linux-[a-z0-9_]+)?/voltaria'
 has /usr/bin/voltstu "simulator"
 has /usr/bin/odctool "lesson tool"
 has /usr/bin/teacherpeer "teacher stand-in"
+has /usr/bin/voltteacher "teacher's window"
 for lib in libvoltmdls.so libvoltcommon.so libvoltplatform.so libvoltplatform_gui.so \
-    libvoltplatform_qt.so libvoltcircuit.so libvoltlesson.so libvoltlessonwnd.so \
+    libvoltplatform_qt.so libvoltcircuit.so libvoltlesson.so libvoltlessonwnd.so libvoltclassroom.so \
     voltmdls_widgets.so odctool_widgets.so ARTLIB_46.so ARTLIB_68.so ARTLIB_71.so; do
     has "$libdir/$lib" "library"
 done
@@ -38,6 +39,7 @@ has /usr/share/icons/hicolor/scalable/mimetypes/application-x-voltaria-lesson.sv
 has /usr/share/man/man1/voltstu.1.gz "manual page of voltstu"
 has /usr/share/man/man1/odctool.1.gz "manual page of odctool"
 has /usr/share/man/man1/teacherpeer.1.gz "manual page of teacherpeer"
+has /usr/share/man/man1/voltteacher.1.gz "manual page of voltteacher"
 has /usr/share/doc/voltaria/copyright "copyright file"
 while read -r path; do
     case "$path" in

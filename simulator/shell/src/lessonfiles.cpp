@@ -1,7 +1,8 @@
 #include "voltaria/shell/lessonfiles.h"
 
+#include "voltaria/platform/userfolders.h"
+
 #include <QDir>
-#include <QStandardPaths>
 
 #include <algorithm>
 #include <cerrno>
@@ -126,15 +127,7 @@ std::string NotALessonReason(const std::filesystem::path& file, const QByteArray
 }
 
 std::filesystem::path StudentLessonFolder() {
-    QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (documents.isEmpty()) {
-        documents = QDir::homePath();
-    }
-    const QString folder = QDir(documents).filePath(QStringLiteral("Voltaria"));
-    if (!QDir().mkpath(folder)) {
-        return {};
-    }
-    return std::filesystem::path(folder.toStdString());
+    return platform::StudentLessonFolder();
 }
 
 QString WithLessonExtension(const QString& file) {

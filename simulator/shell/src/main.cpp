@@ -68,6 +68,10 @@ int main(int argc, char** argv) {
     if (fit) {
         options->fitted = fit->screen;
     }
+    if (!options->classDir.isEmpty()) {
+        // The class folder is found through the environment (classfolder.h).
+        qputenv("VOLTARIA_CLASS_DIR", options->classDir.toLocal8Bit());
+    }
     if (options->help) {
         std::fputs(voltaria::shell::UsageText().toLocal8Bit().constData(), stdout);
         return 0;

@@ -9,6 +9,7 @@
 #include "voltaria/platform/text1252.h"
 #include "voltaria/res/program_pictures.h"
 #include "voltaria/shell/anrptdlg.h"
+#include "voltaria/shell/classcmds.h"
 #include "voltaria/shell/commands.h"
 #include "voltaria/shell/dialogs.h"
 #include "voltaria/shell/guidewnd.h"
@@ -68,6 +69,9 @@ const std::vector<Popup>& MainMenu() {
           {cmd::kFilePrintPreview, "Antepri&ma di stampa"},
           {cmd::kFilePrintSetup, "Imposta s&tampante..."},
           {cmd::kFileSavePagePdf, "Salva pagina come PDF..."},
+          {0, nullptr},
+          {cmd::kClassActivities, "Attivit\xE0 della classe..."},
+          {cmd::kClassReturn, "Consegna al docente"},
           {0, nullptr},
           {cmd::kBack, "&Indietro"},
           {0, nullptr},
@@ -651,6 +655,12 @@ bool CMainFrame::OnCommand(uint32_t id) {
         break;
     case cmd::kFileSavePagePdf:
         voltaria::shell::CPrintCommands::Of(*this).SavePagePdf();
+        break;
+    case cmd::kClassActivities:
+        voltaria::shell::CClassCommands::Of(*this, app_).Activities();
+        break;
+    case cmd::kClassReturn:
+        voltaria::shell::CClassCommands::Of(*this, app_).ReturnToTeacher();
         break;
     case cmd::kBack:
         app_.OnBack();

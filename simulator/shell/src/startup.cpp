@@ -94,6 +94,17 @@ std::optional<StartupOptions> ParseCommandLine(const QStringList& args, std::str
             }
             // Named relative to where the program was started, as a picture.
             options.printTo = QDir::current().absoluteFilePath(options.printTo);
+        } else if (!onlyFiles && IsOption(arg, "--class-dir")) {
+            if (!TakeValue(args, k, QStringLiteral("--class-dir"), options.classDir, error)) {
+                return std::nullopt;
+            }
+            if (options.classDir.isEmpty()) {
+                if (error) {
+                    *error = "--class-dir needs a folder";
+                }
+                return std::nullopt;
+            }
+            options.classDir = QDir::current().absoluteFilePath(options.classDir);
         } else if (!onlyFiles && arg.startsWith(QLatin1Char('-')) && arg.size() > 1) {
             if (error) {
                 *error = "unknown option \"" + arg.toStdString() + "\" (see --help)";
@@ -154,6 +165,8 @@ QString UsageText() {
         "                     that tables show the readings\n"
         "  --guide PAGE       open the user guide at PAGE (indice.html is its\n"
         "                     first page)\n"
+        "  --class-dir DIR    the class folder of File > Attivita' della classe\n"
+        "                     (over VOLTARIA_CLASS_DIR and the setting)\n"
         "  -h, --help         show this text\n");
 }
 

@@ -14,6 +14,9 @@ inline constexpr uint32_t kFilePrint = 57607;
 inline constexpr uint32_t kFilePrintPreview = 57609;
 // Save page as PDF (follows the restriction of Print).
 inline constexpr uint32_t kFileSavePagePdf = 32800;
+// The class folder: the open activities, and returning the lesson.
+inline constexpr uint32_t kClassActivities = 32820;
+inline constexpr uint32_t kClassReturn = 32821;
 inline constexpr uint32_t kFileMru = 57616;
 inline constexpr uint32_t kAppExit = 57665;
 inline constexpr uint32_t kAppAbout = 57664;

@@ -37,6 +37,9 @@ struct StartupOptions {
     bool print = false;
     // Write the lesson's page as this PDF file, then end.
     QString printTo;
+    // The class folder, over the environment's and the settings' (it is
+    // handed on as VOLTARIA_CLASS_DIR).
+    QString classDir;
 
     // Nobody answers boxes: the program takes a picture or prints, then ends.
     bool Unattended() const { return !screenshot.isEmpty() || print || !printTo.isEmpty(); }
