@@ -1,8 +1,7 @@
 #include "voltaria/teacher/teacherwindow.h"
 
+#include "voltaria/classroom/classfiles.h"
 #include "voltaria/classroom/readingscsv.h"
-#include "voltaria/classroom/safename.h"
-#include "voltaria/platform/atomicfile.h"
 #include "voltaria/platform/messages.h"
 #include "voltaria/platform/text1252.h"
 #include "voltaria/platform/userfolders.h"
@@ -11,7 +10,6 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -324,11 +322,9 @@ bool CTeacherWindow::ExportCsv(const fs::path& file) {
     }
     // The latest files, not those of the last look.
     ActivityChosen();
-    const std::string csv = cr::ReadingsCsv(rows_);
-    std::string why;
-    if (!platform::WriteFileAtomically(file, csv, &why)) {
-        Report(tr("Il file %1 non si può scrivere: %2")
-                   .arg(cr::PathText(file), QString::fromStdString(why)));
+    QString why;
+    if (!cr::WriteWholeFile(file, QByteArray::fromStdString(cr::ReadingsCsv(rows_)), &why)) {
+        Report(tr("Le letture non si possono esportare: %1").arg(why));
         return false;
     }
     statusBar()->showMessage(tr("Letture esportate in %1").arg(cr::PathText(file)), 5000);
@@ -348,16 +344,10 @@ bool CTeacherWindow::OpenInSimulator(int row) {
     const fs::path copy = copies / cr::PathOf(student.fileName + QLatin1String(cr::kLessonSuffix));
     std::error_code ec;
     fs::create_directories(copies, ec);
-    QFile source(cr::PathText(student.lesson));
-    std::string why;
-    if (!source.open(QIODevice::ReadOnly)) {
-        Report(tr("La lezione di %1 non si può leggere: %2").arg(student.ShownName(), source.errorString()));
-        return false;
-    }
-    const QByteArray bytes = source.readAll();
-    if (!platform::WriteFileAtomically(copy, std::string_view(bytes.constData(), bytes.size()), &why)) {
-        Report(tr("La copia della lezione non si può salvare in %1: %2")
-                   .arg(cr::PathText(copy), QString::fromStdString(why)));
+    QString why;
+    const auto bytes = cr::ReadWholeFile(student.lesson, cr::kMaxLessonFile, &why);
+    if (!bytes || !cr::WriteWholeFile(copy, *bytes, &why)) {
+        Report(tr("La lezione di %1 non si può aprire: %2").arg(student.ShownName(), why));
         return false;
     }
     const QString simulator =

@@ -4,6 +4,7 @@
 #include "commands.h"
 #include "lessonio.h"
 
+#include "voltaria/classroom/classfiles.h"
 #include "voltaria/classroom/classstatus.h"
 #include "voltaria/classroom/filetimes.h"
 #include "voltaria/classroom/readingscsv.h"
@@ -12,7 +13,6 @@
 #include "voltaria/platform/userfolders.h"
 
 #include <QDateTime>
-#include <QFile>
 #include <QString>
 
 #include <algorithm>
@@ -111,12 +111,12 @@ int Student(const cr::ClassFolder& folder, const ClassOptions& options) {
     const std::filesystem::path lesson = options.words.size() > 2
                                              ? cr::PathOf(options.words[2])
                                              : cr::StudentCopy(documents, activity);
-    QFile file(cr::PathText(lesson));
-    if (!file.open(QIODevice::ReadOnly)) {
-        return Fail(QStringLiteral("%1 cannot be read: %2").arg(cr::PathText(lesson), file.errorString()), 2);
+    QString why;
+    const auto bytes = cr::ReadWholeFile(lesson, cr::kMaxLessonFile, &why);
+    if (!bytes) {
+        return Fail(why, 2);
     }
-    const QByteArray bytes = file.readAll();
-    const cr::ReturnResult result = cr::ReturnLesson(folder, activity, student, bytes, {});
+    const cr::ReturnResult result = cr::ReturnLesson(folder, activity, student, *bytes, {});
     if (result.status != cr::ReturnStatus::Returned) {
         return Fail(result.message, 1);
     }

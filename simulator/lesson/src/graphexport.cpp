@@ -42,6 +42,10 @@ std::string Utf8(const std::string& bytes) {
 
 } // namespace
 
+std::string CsvField(const std::string& text, char separator) {
+    return Field(text, separator);
+}
+
 const char* QuantityBaseUnit(int quantity) {
     switch (quantity) {
     case 5501:

@@ -1,9 +1,9 @@
 #include "voltaria/classroom/activity.h"
 
+#include "voltaria/classroom/classfiles.h"
 #include "voltaria/classroom/filetimes.h"
 #include "voltaria/classroom/safename.h"
 
-#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -16,8 +16,6 @@ namespace voltaria::classroom {
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr qint64 kMaxActivityFile = 64 * 1024;
 
 bool IsPlainFileName(const QString& name) {
     return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
@@ -105,34 +103,9 @@ std::optional<Activity> ParseActivity(const QByteArray& json, const QString& fol
     return activity;
 }
 
-std::optional<QByteArray> ReadSmallFile(const fs::path& path, qint64 limit, QString* error) {
-    QFile file(PathText(path));
-    std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) {
-        if (error) {
-            *error = QStringLiteral("%1 non c'è o non è un file").arg(PathText(path));
-        }
-        return std::nullopt;
-    }
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error) {
-            *error = QStringLiteral("%1 non si può leggere: %2").arg(PathText(path), file.errorString());
-        }
-        return std::nullopt;
-    }
-    QByteArray bytes = file.read(limit + 1);
-    if (bytes.size() > limit) {
-        if (error) {
-            *error = QStringLiteral("%1 è troppo grande").arg(PathText(path));
-        }
-        return std::nullopt;
-    }
-    return bytes;
-}
-
 std::optional<Activity> ReadActivity(const ClassFolder& classFolder, const QString& folder,
                                      QString* error) {
-    const auto bytes = ReadSmallFile(classFolder.ActivityFile(folder), kMaxActivityFile, error);
+    const auto bytes = ReadWholeFile(classFolder.ActivityFile(folder), kMaxSmallFile, error);
     if (!bytes) {
         return std::nullopt;
     }

@@ -1,9 +1,9 @@
 #include "voltaria/classroom/classstatus.h"
 
+#include "voltaria/classroom/classfiles.h"
 #include "voltaria/classroom/filetimes.h"
 #include "voltaria/classroom/receipt.h"
 #include "voltaria/classroom/safename.h"
-#include "voltaria/platform/atomicfile.h"
 
 #include <map>
 #include <system_error>
@@ -16,9 +16,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr qint64 kMaxLesson = 64ll * 1024 * 1024;
-constexpr qint64 kMaxSmall = 64 * 1024;
-
 bool EndsWith(const std::string& text, const char* suffix, std::string* stem) {
     const std::string tail(suffix);
     if (text.size() <= tail.size() || text.compare(text.size() - tail.size(), tail.size(), tail) != 0) {
@@ -28,22 +25,9 @@ bool EndsWith(const std::string& text, const char* suffix, std::string* stem) {
     return true;
 }
 
-bool Write(const fs::path& target, const QByteArray& bytes, QString* error) {
-    std::string why;
-    if (platform::WriteFileAtomically(target, std::string_view(bytes.constData(), bytes.size()),
-                                      &why)) {
-        return true;
-    }
-    if (error) {
-        *error = QStringLiteral("%1 non si può scrivere: %2")
-                     .arg(PathText(target), QString::fromStdString(why));
-    }
-    return false;
-}
-
 // Whether the lesson is whole: its receipt is there and describes it.
 void CheckReturned(const fs::path& lesson, const fs::path& receiptFile, StudentRow& row) {
-    const auto receiptBytes = ReadSmallFile(receiptFile, kMaxSmall);
+    const auto receiptBytes = ReadWholeFile(receiptFile, kMaxSmallFile);
     const auto receipt = receiptBytes ? ParseReceipt(*receiptBytes) : std::nullopt;
     if (receipt && !receipt->displayName.trimmed().isEmpty()) {
         row.displayName = receipt->displayName.trimmed();
@@ -53,7 +37,7 @@ void CheckReturned(const fs::path& lesson, const fs::path& receiptFile, StudentR
         static_cast<qint64>(fs::file_size(lesson, ec)) != receipt->size) {
         return;
     }
-    const auto bytes = ReadSmallFile(lesson, kMaxLesson);
+    const auto bytes = ReadWholeFile(lesson, kMaxLessonFile);
     if (bytes && Matches(*receipt, *bytes)) {
         row.state = StudentState::Returned;
         row.returned = FileTime(lesson);
@@ -61,7 +45,7 @@ void CheckReturned(const fs::path& lesson, const fs::path& receiptFile, StudentR
 }
 
 std::optional<Activity> Rewrite(const ClassFolder& classFolder, Activity activity, QString* error) {
-    if (!Write(classFolder.ActivityFile(activity.folder), ActivityJson(activity), error)) {
+    if (!WriteWholeFile(classFolder.ActivityFile(activity.folder), ActivityJson(activity), error)) {
         return std::nullopt;
     }
     return activity;
@@ -103,7 +87,7 @@ std::vector<StudentRow> ScanReturns(const ClassFolder& classFolder, const Activi
         if (what.mark) {
             const fs::path mark = folder / (stem + kOpenedSuffix);
             row.opened = FileTime(mark);
-            if (const auto bytes = ReadSmallFile(mark, kMaxSmall)) {
+            if (const auto bytes = ReadWholeFile(mark, kMaxSmallFile)) {
                 row.displayName = OpenedDisplayName(*bytes);
             }
         }
@@ -147,7 +131,7 @@ std::optional<Activity> CreateActivity(const ClassFolder& classFolder, const QSt
         return fail(QStringLiteral("un'attività \"%1\" esiste già").arg(activity.folder));
     }
     QString why;
-    const auto bytes = ReadSmallFile(lesson, kMaxLesson, &why);
+    const auto bytes = ReadWholeFile(lesson, kMaxLessonFile, &why);
     if (!bytes) {
         return fail(why);
     }
@@ -160,7 +144,7 @@ std::optional<Activity> CreateActivity(const ClassFolder& classFolder, const QSt
     if (::stat(returns.c_str(), &info) == 0) {
         ::chmod(returns.c_str(), (info.st_mode & 07777) | S_ISVTX);
     }
-    if (!Write(handout / PathOf(activity.lesson), *bytes, error)) {
+    if (!WriteWholeFile(handout / PathOf(activity.lesson), *bytes, error)) {
         return std::nullopt;
     }
     return Rewrite(classFolder, activity, error);

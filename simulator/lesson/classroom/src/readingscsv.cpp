@@ -2,6 +2,7 @@
 
 #include "voltaria/classroom/filetimes.h"
 #include "voltaria/lesson/crcctl.h"
+#include "voltaria/lesson/graphexport.h"
 #include "voltaria/lesson/lessonapp.h"
 #include "voltaria/lesson/tblctl.h"
 #include "voltaria/lesson/tblfill.h"
@@ -19,6 +20,7 @@ namespace voltaria::classroom {
 
 namespace {
 
+using lesson::CsvField;
 using lesson::TableFill;
 
 struct StudentReadings {
@@ -29,17 +31,6 @@ struct StudentReadings {
 
 std::string Utf8(const std::string& cp1252) {
     return platform::DecodeForComponentFont(cp1252).trimmed().toStdString();
-}
-
-std::string CsvField(const std::string& text) {
-    if (text.find_first_of(",\"\r\n") == std::string::npos) {
-        return text;
-    }
-    std::string quoted = "\"";
-    for (char c : text) {
-        quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-    }
-    return quoted + "\"";
 }
 
 std::string Number(double value) {

@@ -1,9 +1,9 @@
 #include "voltaria/classroom/studentwork.h"
 
+#include "voltaria/classroom/classfiles.h"
 #include "voltaria/classroom/filetimes.h"
 #include "voltaria/classroom/receipt.h"
 #include "voltaria/classroom/safename.h"
-#include "voltaria/platform/atomicfile.h"
 
 #include <QLocale>
 
@@ -18,21 +18,6 @@ namespace voltaria::classroom {
 namespace fs = std::filesystem;
 
 namespace {
-
-// Lessons are small; anything larger in the class folder is not one.
-constexpr qint64 kMaxLesson = 64ll * 1024 * 1024;
-
-bool WriteWhole(const fs::path& target, const QByteArray& bytes, QString* error) {
-    std::string why;
-    if (platform::WriteFileAtomically(target, std::string_view(bytes.constData(), bytes.size()),
-                                      &why)) {
-        return true;
-    }
-    if (error) {
-        *error = QString::fromStdString(why);
-    }
-    return false;
-}
 
 QString Shown(const QDateTime& time) {
     return QLocale(QLocale::Italian).toString(time.toLocalTime(), QStringLiteral("d/M/yyyy HH:mm"));
@@ -112,23 +97,22 @@ OpenResult OpenActivity(const ClassFolder& classFolder, const QString& activity,
         // The student opened it before: the copy holds their work.
         result.existing = true;
     } else {
-        const auto lesson = ReadSmallFile(classFolder.HandoutFolder(activity) /
+        const auto lesson = ReadWholeFile(classFolder.HandoutFolder(activity) /
                                               PathOf(described->lesson),
-                                          kMaxLesson, &why);
+                                          kMaxLessonFile, &why);
         if (!lesson) {
             result.message = QStringLiteral("La lezione dell'attività \"%1\" non si può leggere: %2")
                                  .arg(described->title, why);
             return result;
         }
         fs::create_directories(result.copy.parent_path(), ec);
-        if (!WriteWhole(result.copy, *lesson, &why)) {
-            result.message = QStringLiteral("La copia della lezione non si può salvare in %1: %2")
-                                 .arg(PathText(result.copy), why);
+        if (!WriteWholeFile(result.copy, *lesson, &why)) {
+            result.message = QStringLiteral("La copia della lezione non si può salvare: %1").arg(why);
             return result;
         }
     }
     result.ok = true;
-    if (!WriteWhole(classFolder.OpenedMark(activity, student.FileName()),
+    if (!WriteWholeFile(classFolder.OpenedMark(activity, student.FileName()),
                     OpenedJson(student.login, student.displayName), &why)) {
         result.message =
             QStringLiteral("Il docente non vedrà che hai aperto l'attività: %1").arg(why);
@@ -148,11 +132,10 @@ ReturnResult ReturnLesson(const ClassFolder& classFolder, const QString& activit
     if (!ownCopy.empty()) {
         fs::create_directories(ownCopy.parent_path(), ec);
     }
-    if (!ownCopy.empty() && !WriteWhole(ownCopy, bytes, &why)) {
+    if (!ownCopy.empty() && !WriteWholeFile(ownCopy, bytes, &why)) {
         result.status = ReturnStatus::NotSavedLocally;
-        result.message = QStringLiteral("Il lavoro non si può salvare in %1 (%2): non è stato "
-                                        "consegnato.")
-                             .arg(PathText(ownCopy), why);
+        result.message =
+            QStringLiteral("Il lavoro non si può salvare (%1): non è stato consegnato.").arg(why);
         return result;
     }
     const fs::path folder = classFolder.ReturnFolder(activity);
@@ -200,14 +183,14 @@ ReturnResult ReturnLesson(const ClassFolder& classFolder, const QString& activit
                                   kept);
         return result;
     };
-    if (!WriteWhole(classFolder.ReturnedLesson(activity, student.FileName()), bytes, &why)) {
+    if (!WriteWholeFile(classFolder.ReturnedLesson(activity, student.FileName()), bytes, &why)) {
         return failed(why);
     }
     if (between) {
         between(ReturnStep::LessonWritten);
     }
     const Receipt receipt = ReceiptFor(bytes, student.login, student.displayName);
-    if (!WriteWhole(classFolder.Receipt(activity, student.FileName()), ReceiptJson(receipt), &why)) {
+    if (!WriteWholeFile(classFolder.Receipt(activity, student.FileName()), ReceiptJson(receipt), &why)) {
         return failed(why);
     }
     result.status = ReturnStatus::Returned;

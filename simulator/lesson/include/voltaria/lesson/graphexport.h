@@ -17,6 +17,10 @@ std::string GraphCsv(const COUT_VW_GrphCtl& graph, char separator = ',');
 // quantity and the unit of the values ("RL Corrente (A)"), UTF-8.
 std::string GraphHeading(const COUT_VW_GrphCtl& graph, int variable);
 
+// A CSV field: quoted (its quotes doubled) when it holds the separator, a
+// quote or a line break.
+std::string CsvField(const std::string& text, char separator = ',');
+
 // The base unit of a quantity's values ("A", "V", "W", "Ohm", "sec").
 const char* QuantityBaseUnit(int quantityId);
 

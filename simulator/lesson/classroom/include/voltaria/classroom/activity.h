@@ -57,9 +57,4 @@ struct ActivityEntry {
 // `error` tells when consegne/ itself cannot be read (the server is down).
 std::vector<ActivityEntry> ListActivities(const ClassFolder& classFolder, QString* error = nullptr);
 
-// Reads a small file whole; nothing when it cannot be read or is larger
-// than `limit` bytes.
-std::optional<QByteArray> ReadSmallFile(const std::filesystem::path& path, qint64 limit,
-                                        QString* error = nullptr);
-
 } // namespace voltaria::classroom
