@@ -20,6 +20,14 @@ CNewActivityDlg::CNewActivityDlg(QWidget* parent) : QDialog(parent) {
     auto* lessonRow = new QHBoxLayout;
     lessonRow->addWidget(lesson_, 1);
     lessonRow->addWidget(browse);
+    opening_ = new QCheckBox(tr("Apre alle"), this);
+    opens_ = new QDateTimeEdit(QDateTime::currentDateTime(), this);
+    opens_->setCalendarPopup(true);
+    opens_->setDisplayFormat(QStringLiteral("dd/MM/yyyy HH:mm"));
+    opens_->setEnabled(false);
+    auto* openingRow = new QHBoxLayout;
+    openingRow->addWidget(opening_);
+    openingRow->addWidget(opens_, 1);
     closing_ = new QCheckBox(tr("Chiude alle"), this);
     closes_ = new QDateTimeEdit(QDateTime::currentDateTime().addSecs(3600), this);
     closes_->setCalendarPopup(true);
@@ -33,10 +41,12 @@ CNewActivityDlg::CNewActivityDlg(QWidget* parent) : QDialog(parent) {
     auto* form = new QFormLayout(this);
     form->addRow(tr("Titolo:"), title_);
     form->addRow(tr("Lezione:"), lessonRow);
+    form->addRow(tr("Apertura:"), openingRow);
     form->addRow(tr("Consegna:"), closingRow);
     form->addRow(buttons);
 
     connect(browse, &QPushButton::clicked, this, &CNewActivityDlg::Browse);
+    connect(opening_, &QCheckBox::toggled, opens_, &QWidget::setEnabled);
     connect(closing_, &QCheckBox::toggled, closes_, &QWidget::setEnabled);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -48,6 +58,13 @@ QString CNewActivityDlg::Title() const {
 
 std::filesystem::path CNewActivityDlg::Lesson() const {
     return std::filesystem::path(lesson_->text().trimmed().toStdString());
+}
+
+std::optional<QDateTime> CNewActivityDlg::Opens() const {
+    if (!opening_->isChecked()) {
+        return std::nullopt;
+    }
+    return opens_->dateTime().toUTC();
 }
 
 std::optional<QDateTime> CNewActivityDlg::Closes() const {

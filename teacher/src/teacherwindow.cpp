@@ -122,6 +122,8 @@ void CTeacherWindow::SetClassFolder(const fs::path& root) {
 
 void CTeacherWindow::Poll() {
     if (!folder_.IsSet() || !poller_.Changed()) {
+        // Activities open and close with the time, changed files or not.
+        ShowActivityState();
         return;
     }
     error_.clear();
@@ -207,17 +209,23 @@ void CTeacherWindow::FillTable() {
         }
     }
     table_->resizeColumnsToContents();
+    status_->setText(Summary());
+    ShowActivityState();
+}
+
+void CTeacherWindow::ShowActivityState() {
     const auto activity = CurrentActivity();
     const QDateTime now = QDateTime::currentDateTimeUtc();
     if (!activity) {
         activityState_->clear();
+    } else if (activity->opens && *activity->opens > now) {
+        activityState_->setText(tr("apre il %1").arg(Shown(activity->opens)));
     } else if (activity->IsClosedAt(now)) {
         activityState_->setText(tr("chiusa dal %1").arg(Shown(activity->closes)));
     } else {
         activityState_->setText(activity->closes ? tr("aperta fino al %1").arg(Shown(activity->closes))
                                                  : tr("aperta"));
     }
-    status_->setText(Summary());
     UpdateButtons();
 }
 
@@ -266,14 +274,15 @@ void CTeacherWindow::NewActivity() {
     }
     CNewActivityDlg dialog(this);
     if (dialog.exec() == QDialog::Accepted) {
-        CreateActivity(dialog.Title(), dialog.Lesson(), dialog.Closes());
+        CreateActivity(dialog.Title(), dialog.Lesson(), dialog.Opens(), dialog.Closes());
     }
 }
 
 bool CTeacherWindow::CreateActivity(const QString& title, const fs::path& lesson,
+                                    const std::optional<QDateTime>& opens,
                                     const std::optional<QDateTime>& closes) {
     QString error;
-    const auto made = cr::CreateActivity(folder_, title, lesson, std::nullopt, closes, &error);
+    const auto made = cr::CreateActivity(folder_, title, lesson, opens, closes, &error);
     if (!made) {
         Report(tr("L'attività non si può creare: %1").arg(error));
         return false;

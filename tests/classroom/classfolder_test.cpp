@@ -118,6 +118,7 @@ TEST_F(ClassFolder, ThirtyStudentsReturnTheirWorkAndTheTeacherSeesEveryReading) 
     teacher.SetClassFolder(classFolder.Root());
     ASSERT_TRUE(teacher.CreateActivity(QStringLiteral("Legge di Ohm"),
                                        fs::path(CLASS_LESSONS_DIR) / "ohm.odc",
+                                       QDateTime::currentDateTimeUtc().addSecs(-60),
                                        QDateTime::currentDateTimeUtc().addSecs(3600)))
         << (sink.Texts().empty() ? "" : sink.Texts().back());
     activity = teacher.CurrentActivity()->folder;
@@ -200,7 +201,7 @@ TEST_F(ClassFolder, TheTeachersTableShowsALessonStillArrivingAsSuch) {
     voltaria::teacher::CTeacherWindow teacher;
     teacher.SetClassFolder(classFolder.Root());
     ASSERT_TRUE(teacher.CreateActivity(QStringLiteral("Ohm"), fs::path(CLASS_LESSONS_DIR) / "ohm.odc",
-                                       std::nullopt));
+                                       std::nullopt, std::nullopt));
     const QByteArray lesson = ReadAll(fs::path(CLASS_LESSONS_DIR) / "ohm.odc");
     const fs::path folder = classFolder.ReturnFolder(QStringLiteral("Ohm"));
     // Half copied by hand, and a receipt that describes the whole lesson.

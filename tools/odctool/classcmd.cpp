@@ -31,16 +31,18 @@ const char* const kClassUsage =
     "            else the simulator's setting. For a student (named by the login,\n"
     "            shown as NAME): list (the open activities), open ACTIVITY (copies\n"
     "            its lesson into the documents folder and prints its path), return\n"
-    "            ACTIVITY [LESSON] (the copy, or LESSON, to the teacher). For a\n"
-    "            teacher: create TITLE LESSON [--closes TIME], status ACTIVITY,\n"
-    "            csv ACTIVITY (every returned lesson's table readings), close\n"
-    "            ACTIVITY, reopen ACTIVITY [--closes TIME]; TIME is ISO 8601\n"
-    "            (2026-12-18T10:00:00Z). Exit status 1 when the class folder refused\n"
-    "            (closed, unreachable), 2 for bad arguments\n";
+    "            ACTIVITY [LESSON] (the copy, or LESSON, to the teacher); NAME, else\n"
+    "            the name typed in the simulator. For a teacher: create TITLE\n"
+    "            LESSON [--opens TIME] [--closes TIME],\n"
+    "            status ACTIVITY, csv ACTIVITY (every returned lesson's table\n"
+    "            readings), close ACTIVITY, reopen ACTIVITY [--closes TIME]; TIME is\n"
+    "            ISO 8601 (2026-12-18T10:00:00Z). Exit status 1 when the class\n"
+    "            folder refused (closed, unreachable), 2 for bad arguments\n";
 
 struct ClassOptions {
     QString classDir;
     QString name;
+    QString opens;
     QString closes;
     std::vector<QString> words;
 };
@@ -52,7 +54,8 @@ int Fail(const QString& text, int status) {
 
 bool Parse(const std::vector<std::string>& args, ClassOptions& options) {
     std::map<std::string, QString*> valued = {
-        {"--class-dir", &options.classDir}, {"--name", &options.name}, {"--closes", &options.closes}};
+        {"--class-dir", &options.classDir}, {"--name", &options.name}, {"--opens", &options.opens},
+        {"--closes", &options.closes}};
     for (size_t k = 0; k < args.size(); ++k) {
         const auto it = valued.find(args[k]);
         if (it != valued.end()) {
@@ -126,9 +129,12 @@ int Student(const cr::ClassFolder& folder, const ClassOptions& options) {
 
 int Teacher(const cr::ClassFolder& folder, const ClassOptions& options) {
     const QString& action = options.words[0];
+    const auto opens = cr::ParseTime(options.opens);
     const auto closes = cr::ParseTime(options.closes);
-    if (!options.closes.isEmpty() && !closes) {
-        return Fail(QStringLiteral("\"%1\" is not an ISO 8601 time").arg(options.closes), 2);
+    for (const auto& [text, time] : {std::pair{options.opens, opens}, std::pair{options.closes, closes}}) {
+        if (!text.isEmpty() && !time) {
+            return Fail(QStringLiteral("\"%1\" is not an ISO 8601 time").arg(text), 2);
+        }
     }
     QString error;
     if (action == QLatin1String("create")) {
@@ -136,7 +142,7 @@ int Teacher(const cr::ClassFolder& folder, const ClassOptions& options) {
             return Fail(QStringLiteral("create needs a title and a lesson"), 2);
         }
         const auto made = cr::CreateActivity(folder, options.words[1], cr::PathOf(options.words[2]),
-                                             std::nullopt, closes, &error);
+                                             opens, closes, &error);
         if (!made) {
             return Fail(error, 1);
         }
@@ -194,6 +200,11 @@ int Class(const std::vector<std::string>& args, const GlobalOptions&) {
         return Fail(QStringLiteral("no class folder: give --class-dir or set %1")
                         .arg(QLatin1String(cr::kClassDirVariable)),
                     2);
+    }
+    if (options.name.isEmpty()) {
+        // The name the student typed in the simulator.
+        options.name = QString::fromStdString(
+            settings.GetString(cr::kSettingsSection, cr::kDisplayNameValue, ""));
     }
     const cr::ClassFolder folder(*root);
     static const std::vector<QString> student = {QStringLiteral("list"), QStringLiteral("open"),

@@ -1,5 +1,5 @@
 // The teacher's "Nuova attività" dialog: a title, the lesson to hand out and
-// an optional closing time.
+// optional opening and closing times.
 #pragma once
 
 #include <QDateTime>
@@ -22,6 +22,7 @@ public:
 
     QString Title() const;
     std::filesystem::path Lesson() const;
+    std::optional<QDateTime> Opens() const;
     std::optional<QDateTime> Closes() const;
 
 private:
@@ -29,6 +30,8 @@ private:
 
     QLineEdit* title_ = nullptr;
     QLineEdit* lesson_ = nullptr;
+    QCheckBox* opening_ = nullptr;
+    QDateTimeEdit* opens_ = nullptr;
     QCheckBox* closing_ = nullptr;
     QDateTimeEdit* closes_ = nullptr;
 };

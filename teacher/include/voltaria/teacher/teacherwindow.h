@@ -48,6 +48,7 @@ public:
 
     // The actions of the buttons, without their dialogs.
     bool CreateActivity(const QString& title, const std::filesystem::path& lesson,
+                        const std::optional<QDateTime>& opens,
                         const std::optional<QDateTime>& closes);
     bool CloseOrReopen();
     bool ExportCsv(const std::filesystem::path& file);
@@ -73,6 +74,7 @@ private:
     void ActivityChosen();
     void FillActivities();
     void FillTable();
+    void ShowActivityState();
     void UpdateButtons();
     void Report(const QString& text);
 
