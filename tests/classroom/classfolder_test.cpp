@@ -10,10 +10,12 @@
 #include "voltaria/shell/classactivitiesdlg.h"
 #include "voltaria/shell/classcmds.h"
 #include "voltaria/shell/commands.h"
+#include "voltaria/shell/startup.h"
 #include "voltaria/teacher/teacherwindow.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
@@ -219,8 +221,12 @@ TEST_F(ClassFolder, TheTeachersTableShowsALessonStillArrivingAsSuch) {
     EXPECT_EQ(teacher.Table()->item(0, 1)->text(), QStringLiteral("Anna"));
 }
 
-// The student program's two commands, in the program.
-class ClassFolderInProgram : public shelltest::ShellTest {};
+// The student program's two commands, in the program, with the class
+// folder given as the lab's login script gives it.
+class ClassFolderInProgram : public shelltest::ShellTest {
+protected:
+    ~ClassFolderInProgram() override { qunsetenv(cr::kClassDirVariable); }
+};
 
 TEST_F(ClassFolderInProgram, OpensAnActivityFromTheFileMenuAndReturnsIt) {
     const cr::ClassFolder classFolder(dir.Path() / "server" / "classe");
@@ -269,7 +275,18 @@ TEST_F(ClassFolderInProgram, OpensAnActivityFromTheFileMenuAndReturnsIt) {
     voltaria::shell::CClassActivitiesDlg offline(cr::PathText(classFolder.Root()), {}, &Frame());
     EXPECT_EQ(offline.List()->count(), 0);
     EXPECT_TRUE(offline.Status()->text().contains(QStringLiteral("non è raggiungibile")));
-    qunsetenv(cr::kClassDirVariable);
+}
+
+TEST(ClassFolderCommandLine, TheSimulatorTakesTheClassFolderAsAnAbsolutePath) {
+    std::string error;
+    const auto options = voltaria::shell::ParseCommandLine(
+        {QStringLiteral("--class-dir"), QStringLiteral("classe"), QStringLiteral("a.odc")}, &error);
+    ASSERT_TRUE(options) << error;
+    EXPECT_TRUE(QDir::isAbsolutePath(options->classDir));
+    EXPECT_TRUE(options->classDir.endsWith(QStringLiteral("/classe")));
+    EXPECT_EQ(options->lesson, QStringLiteral("a.odc"));
+    EXPECT_FALSE(voltaria::shell::ParseCommandLine({QStringLiteral("--class-dir")}, &error));
+    EXPECT_FALSE(voltaria::shell::ParseCommandLine({QStringLiteral("--class-dir="), QStringLiteral("a.odc")}, &error));
 }
 
 } // namespace
