@@ -222,6 +222,35 @@ TEST_F(TeacherLinkSession, ATestHandedOverDuringADialogIsRefusedAtOnceAndForgott
     EXPECT_EQ(Doc().path, HandedCopy(served));
 }
 
+// A modal dialog that only informs (the start's resolution note) holds
+// nothing: the test is served beneath it, and it stays in front.
+TEST_F(TeacherLinkSession, ANoteThatOnlyInformsLeavesTheStudentFreeForTheTeacher) {
+    ASSERT_TRUE(Start(Options()));
+    QDialog note(&Frame());
+    note.setModal(true);
+    note.setProperty(vs::CTeacherHost::kInformsOnly, true);
+    note.show();
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }));
+    const PeerRun test =
+        Peer({"test", Lesson("prova.odc", {.circuits = {"C1"}}).string(), "--timeout", "10"});
+    EXPECT_EQ(test.status, 0) << test.err;
+    EXPECT_EQ(Doc().path, HandedCopy(test));
+    EXPECT_EQ(QApplication::activeModalWidget(), &note);
+    EXPECT_TRUE(note.isVisible());
+}
+
+// Asked to end while its start is not over (the splash is open), the
+// program closes the splash and ends properly.
+TEST_F(TeacherLinkSession, AnEndAskedDuringTheStartEndsTheProgramProperly) {
+    QProcess student;
+    ASSERT_TRUE(StartProgram(student)); // with its splash, ten seconds long
+    student.terminate();
+    ASSERT_TRUE(student.waitForFinished(20000));
+    EXPECT_EQ(student.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(student.exitCode(), 0);
+    EXPECT_TRUE(vs::ListeningEndpoints().empty());
+}
+
 // The student gets a copy: its work comes back there, and the teacher's own
 // file stays as it was.
 TEST_F(TeacherLinkSession, TheTeacherHandsOverACopyAndItsOwnLessonIsNeverWritten) {

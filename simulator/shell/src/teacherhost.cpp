@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QTimer>
+#include <QWidget>
 
 namespace voltaria::shell {
 
@@ -79,8 +80,9 @@ bool CTeacherHost::Busy() const {
     // Only what holds the student's hand: a modal dialog, an open menu or a
     // button held down (a drag in progress). A selection or the focus on a
     // component is the resting state of the page and never holds anything.
-    return QApplication::activeModalWidget() || QApplication::activePopupWidget() ||
-           QGuiApplication::mouseButtons() != Qt::NoButton;
+    const QWidget* modal = QApplication::activeModalWidget();
+    return (modal && !modal->property(kInformsOnly).toBool()) ||
+           QApplication::activePopupWidget() || QGuiApplication::mouseButtons() != Qt::NoButton;
 }
 
 void CTeacherHost::Queue(std::function<void()> work, bool activation, CMessageReply reply) {
@@ -139,9 +141,8 @@ bool CTeacherHost::OpenLesson(const std::filesystem::path& path) {
 }
 
 void CTeacherHost::ShowMaximizedInFront() {
-    if (CMainFrame* frame = app_.MainFrame()) {
-        frame->Activate();
-    }
+    // A dialog that is open (one that only informs) stays in front.
+    app_.ActivateFrame();
 }
 
 void CTeacherHost::Minimize() {

@@ -505,6 +505,8 @@ bool CVL32EApp::ShowResolutionNote(bool showAgain, bool) {
         return showAgain;
     }
     CResolutionNoteDlg dialog(showAgain, frame_.get());
+    // It only informs: the teacher link goes on beneath it.
+    dialog.setProperty(vs::CTeacherHost::kInformsOnly, true);
     dialog.exec();
     return dialog.ShowAgain();
 }

@@ -34,8 +34,11 @@ public:
     // during the start would give way to the command line's lesson).
     void Ready();
     // Whether the student is in the middle of something: a modal dialog,
-    // an open menu or a held mouse button.
+    // an open menu or a held mouse button. A modal dialog that only informs
+    // and holds nothing (the start's resolution note) carries this property
+    // set to true and leaves the student free for the link.
     bool Busy() const;
+    static constexpr const char* kInformsOnly = "voltariaInformsOnly";
     // How many events wait.
     std::size_t Pending() const { return pending_.size(); }
 
