@@ -17,11 +17,15 @@ namespace fs = std::filesystem;
 class RuntimeFolder : public ShellTest {
 protected:
     RuntimeFolder() {
-        // No runtime folder from the session: the fallback under TMPDIR.
+        // No runtime folder from the session: the fallback in the home's
+        // cache folder, one per machine.
         savedRuntime_ = qgetenv("XDG_RUNTIME_DIR");
         qunsetenv("XDG_RUNTIME_DIR");
         tmp_ = fs::path(qgetenv("TMPDIR").toStdString());
-        fallback_ = tmp_ / ("voltaria-" + std::to_string(::geteuid()));
+        char host[256] = {};
+        ::gethostname(host, sizeof host - 1);
+        fallback_ = fs::path(qgetenv("HOME").toStdString()) / ".cache" / "voltaria" /
+                    ("runtime-" + std::string(host));
     }
     ~RuntimeFolder() override { qputenv("XDG_RUNTIME_DIR", savedRuntime_); }
 
@@ -38,6 +42,8 @@ TEST_F(RuntimeFolder, TheFallbackIsMadePrivateAndUsed) {
     struct stat st {};
     ASSERT_EQ(::lstat(folder->c_str(), &st), 0);
     EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    ASSERT_EQ(::lstat(folder->parent_path().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
     ASSERT_TRUE(Start(Options()));
     EXPECT_TRUE(fs::exists(fallback_ / "VLS_Mutex.lock"));
@@ -62,6 +68,12 @@ TEST_F(RuntimeFolder, AFolderThatIsNotPrivateIsRefusedWithAMessage) {
          },
          "permessi"},
         {"a plain file", [&] { std::ofstream(fallback_) << "x"; }, "non è una cartella"},
+        {"a link above it",
+         [&] {
+             fs::remove_all(fallback_.parent_path());
+             fs::create_directory_symlink(elsewhere, fallback_.parent_path());
+         },
+         "collegamento simbolico"},
         {"another user's",
          [&] {
              fs::create_directory(fallback_);
@@ -76,6 +88,11 @@ TEST_F(RuntimeFolder, AFolderThatIsNotPrivateIsRefusedWithAMessage) {
         if (std::string(c.what) == "another user's" && ::geteuid() != 0) {
             continue; // only the superuser can give a folder away
         }
+        if (fs::is_symlink(fallback_.parent_path())) {
+            fs::remove(fallback_.parent_path()); // the link of the case before
+        }
+        fs::create_directories(fallback_.parent_path());
+        ::chmod(fallback_.parent_path().c_str(), 0700);
         fs::remove_all(fallback_);
         sink.Clear();
         c.prepare();
@@ -90,7 +107,8 @@ TEST_F(RuntimeFolder, AFolderThatIsNotPrivateIsRefusedWithAMessage) {
         EXPECT_FALSE(program.SecondInstance());
         EXPECT_EQ(program.MainFrame(), nullptr);
         ASSERT_EQ(sink.Messages().size(), 1u) << c.what;
-        EXPECT_NE(sink.Messages()[0].text.find(fallback_.string()), std::string::npos);
+        EXPECT_NE(sink.Messages()[0].text.find(fallback_.parent_path().string()),
+                  std::string::npos);
         program.ExitInstance();
     }
     fs::remove_all(fallback_);

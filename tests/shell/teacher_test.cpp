@@ -1,14 +1,11 @@
 // The link with the teacher program, end to end: the program (off screen)
 // and the teacher stand-in teacherpeer as a separate process, or the real
 // voltstu program with it. The shared block and its refusals.
-#include "shellfixture.h"
+#include "teacherfixture.h"
 
 #include "voltaria/shell/commands.h"
 #include "voltaria/shell/lessonfiles.h"
 #include "voltaria/shell/localmsg.h"
-#include "voltaria/shell/mapfileclient.h"
-#include "voltaria/shell/teacherhost.h"
-#include "voltaria/shell/teacherproto.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -23,73 +20,8 @@ namespace {
 
 using namespace shelltest;
 namespace fs = std::filesystem;
-namespace t = voltaria::shell::teacher;
-using voltaria::shell::CTeacherBlock;
 
-struct PeerRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-class TeacherLink : public ShellTest {
-protected:
-    ~TeacherLink() override {
-        // The resident teacher ends with the test.
-        Peer({"exit", "--timeout", "5"});
-    }
-
-    // Runs teacherpeer while this program goes on handling its messages.
-    static PeerRun Peer(const QStringList& arguments, int waitMs = 30000) {
-        QProcess peer;
-        peer.start(QStringLiteral(TEACHERPEER_PROGRAM), arguments);
-        PeerRun run;
-        if (!peer.waitForStarted(5000)) {
-            return run;
-        }
-        if (!QTest::qWaitFor([&] { return peer.state() == QProcess::NotRunning; }, waitMs)) {
-            peer.kill();
-            peer.waitForFinished(2000);
-        }
-        run.status = peer.exitStatus() == QProcess::NormalExit ? peer.exitCode() : -1;
-        run.out = peer.readAllStandardOutput().toStdString();
-        run.err = peer.readAllStandardError().toStdString();
-        return run;
-    }
-    static QStringList Args(std::initializer_list<std::string> words) {
-        QStringList list;
-        for (const std::string& word : words) {
-            list << QString::fromStdString(word);
-        }
-        return list;
-    }
-    static PeerRun Peer(std::initializer_list<std::string> words) { return Peer(Args(words)); }
-
-    voltaria::shell::CTeacherLink& Link() { return app->Teacher()->Link(); }
-
-    // The program runs a lesson that the teacher hands over as a test.
-    fs::path StartTest(const LessonPlan& plan = {.circuits = {"C1"}, .writable = true}) {
-        const fs::path lesson = Lesson("prova.odc", plan);
-        EXPECT_TRUE(Start(Options()));
-        sink.Clear();
-        const PeerRun run = Peer({"test", lesson.string(), "--timeout", "10"});
-        EXPECT_EQ(run.status, 0) << run.err;
-        EXPECT_EQ(run.out, "WANTSTUDENTTESTOK\n");
-        return lesson;
-    }
-
-    // The block as the teacher sees it.
-    static std::string Field(std::size_t offset) {
-        CTeacherBlock block;
-        EXPECT_TRUE(block.Attach()) << block.Error();
-        return block.PathField(offset).value_or("");
-    }
-    static uint32_t Number(std::size_t offset) {
-        CTeacherBlock block;
-        EXPECT_TRUE(block.Attach()) << block.Error();
-        return block.U32(offset);
-    }
-};
+class TeacherLink : public TeacherTest {};
 
 TEST_F(TeacherLink, ATestLessonOpensAndTheStudentJoins) {
     const fs::path lesson = StartTest();
@@ -227,26 +159,6 @@ TEST_F(TeacherLink, TheProgramEndingDuringATestTellsTheTeacher) {
     EXPECT_EQ(wait.out, "VLS_EXIT\n");
 }
 
-TEST_F(TeacherLink, MessagesWaitWhileADialogIsOpen) {
-    const fs::path lesson = Lesson("prova.odc", {.circuits = {"C1"}});
-    ASSERT_TRUE(Start(Options()));
-    QDialog dialog(&Frame());
-    dialog.setModal(true);
-    dialog.show();
-    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }));
-    QProcess peer;
-    peer.start(QStringLiteral(TEACHERPEER_PROGRAM),
-               Args({"test", lesson.string(), "--timeout", "15"}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return app->Teacher()->Pending() > 0; }, 10000));
-    QTest::qWait(300);
-    EXPECT_TRUE(Doc().path.empty()); // not while the dialog is open
-    dialog.close();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return peer.state() == QProcess::NotRunning; }, 15000));
-    EXPECT_EQ(peer.exitCode(), 0) << peer.readAllStandardError().toStdString()
-                                  << testing::PrintToString(sink.Texts());
-    EXPECT_EQ(Doc().path, lesson);
-}
-
 TEST_F(TeacherLink, ABlockThatIsNotOursIsRefusedWithItsMessage) {
     ASSERT_TRUE(Start(Options()));
     const fs::path block = *voltaria::shell::TeacherBlockPath();
@@ -325,33 +237,6 @@ TEST_F(TeacherLink, ALessonFieldThatNamesNoLessonIsRefused) {
             << c.what << ": " << sink.Texts().back();
         EXPECT_TRUE(Doc().path.empty()) << c.what;
     }
-}
-
-// The program itself, as a teacher's script meets it.
-TEST_F(TeacherLink, TheRealProgramTakesATestAndSaysWhenItEnds) {
-    QProcess student;
-    student.start(
-        QStringLiteral(VOLTSTU_PROGRAM),
-        {QStringLiteral("--no-splash"), QStringLiteral("--screen"), QStringLiteral("800x600")});
-    ASSERT_TRUE(student.waitForStarted(10000));
-    ASSERT_TRUE(
-        QTest::qWaitFor([] { return !voltaria::shell::ListeningEndpoints().empty(); }, 20000));
-    const std::string lesson = std::string(SHELL_LESSONS_DIR) + "/ohm.odc";
-    const PeerRun test = Peer({"test", lesson, "--timeout", "20"});
-    EXPECT_EQ(test.status, 0) << test.err << student.readAllStandardError().toStdString();
-    const PeerRun show = Peer({"show"});
-    EXPECT_NE(show.out.find(VOLTSTU_PROGRAM), std::string::npos) << show.out;
-    EXPECT_NE(show.out.find("ohm.odc"), std::string::npos) << show.out;
-
-    QProcess wait;
-    wait.start(QStringLiteral(TEACHERPEER_PROGRAM), Args({"wait", "--timeout", "20"}));
-    ASSERT_TRUE(wait.waitForStarted(5000));
-    student.terminate(); // closed as the user closes it
-    ASSERT_TRUE(student.waitForFinished(20000));
-    EXPECT_EQ(student.exitCode(), 0);
-    ASSERT_TRUE(wait.waitForFinished(20000));
-    EXPECT_EQ(wait.exitCode(), 0) << wait.readAllStandardError().toStdString();
-    EXPECT_EQ(wait.readAllStandardOutput().toStdString(), "VLS_EXIT\n");
 }
 
 TEST_F(TeacherLink, TheStandInSaysWhatWentWrongWithItsStatus) {

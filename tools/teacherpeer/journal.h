@@ -26,6 +26,9 @@ public:
     std::vector<Entry> Read() const;
     std::size_t Cursor() const;
     void SetCursor(std::size_t lines) const;
+    // The resident's own private folder, where the journal lies and the
+    // copies of handed-over lessons are made.
+    const std::filesystem::path& Folder() const { return folder_; }
 
 private:
     std::filesystem::path folder_;

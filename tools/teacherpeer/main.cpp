@@ -5,6 +5,7 @@
 // (started by "test" when none runs) holds the mutex and the block and
 // listens for the student program's messages.
 #include "journal.h"
+#include "lessoncopy.h"
 #include "resident.h"
 #include "voltaria/shell/localmsg.h"
 #include "voltaria/shell/mapfileclient.h"
@@ -15,6 +16,7 @@
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QThread>
 #include <QTimeZone>
 
@@ -38,8 +40,10 @@ constexpr int kBadInput = 2;
 void PrintUsage(std::FILE* out) {
     std::fputs("usage: teacherpeer COMMAND [--timeout SECONDS]\n"
                "\n"
-               "  test LESSON.odc  hand the lesson to the running student program as a test\n"
-               "                   and wait until the student program has joined\n"
+               "  test LESSON.odc  hand a copy of the lesson to the running student program as\n"
+               "                   a test and wait until the student program has joined\n"
+               "                   (prints WANTSTUDENTTESTOK and the copy, where the\n"
+               "                   student's work is saved; LESSON.odc is never written)\n"
                "  wait             wait until the student leaves the program with a changed\n"
                "                   lesson (prints VLS_LOSTACTIVE and the saved lesson) or\n"
                "                   ends it during a test (prints VLS_EXIT)\n"
@@ -159,14 +163,29 @@ int Test(const std::string& lesson, int timeoutMs) {
     if (!info.isFile() || !info.isReadable()) {
         return Fail(kBadInput, lesson + ": no readable lesson file");
     }
-    const std::string path = info.absoluteFilePath().toStdString();
-    if (path.size() >= t::kPathFieldSize) {
-        return Fail(kBadInput, lesson + ": the path is longer than 259 bytes");
-    }
     std::string error;
     const auto journal = Journal::Open(&error);
     if (!journal) {
         return Fail(kFailed, error);
+    }
+    // The student saves its work into the lesson it was given: it gets a
+    // copy, and the teacher's own file is never written.
+    const auto copy =
+        teacherpeer::CopyForTest(info.absoluteFilePath().toStdString(), journal->Folder(), &error);
+    if (!copy) {
+        return Fail(kFailed, error);
+    }
+    // A copy that was never handed over is not left behind.
+    bool handed = false;
+    const auto cleanup = qScopeGuard([&] {
+        if (!handed) {
+            std::error_code ec;
+            std::filesystem::remove(*copy, ec);
+        }
+    });
+    const std::string path = copy->string();
+    if (path.size() >= t::kPathFieldSize) {
+        return Fail(kFailed, path + ": the path of the copy is longer than 259 bytes");
     }
     vs::CTeacherBlock block;
     if (!EnsureResident(block, &error)) {
@@ -183,31 +202,39 @@ int Test(const std::string& lesson, int timeoutMs) {
         block.SetU32(t::kSavedFlag, 0);
         journal->SetCursor(journal->Read().size());
 
-        // The linked student program, or any that answers.
-        const uint32_t teacher = block.U32(t::kTeacherWindow);
-        std::vector<uint32_t> students;
-        if (const uint32_t linked = block.U32(t::kStudentWindow); linked != 0) {
-            students.push_back(linked);
-        }
-        for (uint32_t handle : vs::ListeningEndpoints()) {
-            if (handle != teacher && (students.empty() || handle != students.front())) {
-                students.push_back(handle);
-            }
-        }
+        // The linked student program, or any that answers; a student
+        // program that is still starting is waited for.
         std::optional<int> answer;
-        for (uint32_t handle : students) {
-            answer =
-                vs::SendMessageTo(handle, t::kWantStudentTest,
-                                  static_cast<int>(std::max<qint64>(1, deadline.remainingTime())));
-            if (answer) {
-                break;
+        do {
+            const uint32_t teacher = block.U32(t::kTeacherWindow);
+            std::vector<uint32_t> students;
+            if (const uint32_t linked = block.U32(t::kStudentWindow); linked != 0) {
+                students.push_back(linked);
             }
-        }
+            for (uint32_t handle : vs::ListeningEndpoints()) {
+                if (handle != teacher && (students.empty() || handle != students.front())) {
+                    students.push_back(handle);
+                }
+            }
+            for (uint32_t handle : students) {
+                answer = vs::SendMessageTo(
+                    handle, t::kWantStudentTest,
+                    static_cast<int>(std::max<qint64>(1, deadline.remainingTime())));
+                if (answer) {
+                    break;
+                }
+            }
+            if (!answer) {
+                QThread::msleep(100);
+            }
+        } while (!answer && !deadline.hasExpired());
         if (!answer) {
             return Fail(kFailed, "no student program answers");
         }
+        handed = handed || *answer == 1;
         if (*answer != 1) {
-            return Fail(kFailed, "the student program could not open " + path);
+            return Fail(kFailed, "the student program refused the test (the student is busy in a "
+                                 "dialog, a menu or a drag, or the lesson cannot be opened)");
         }
         bool joined = false;
         do {
@@ -221,8 +248,9 @@ int Test(const std::string& lesson, int timeoutMs) {
             break;
         }
         if (block.PathField(t::kLessonPath) == path) {
-            // Past the joining: "wait" reports what comes after.
-            std::printf("%s\n", std::string(t::kWantStudentTestOk).c_str());
+            // Past the joining: "wait" reports what comes after. The copy
+            // handed over is where the student's work comes back.
+            std::printf("%s %s\n", std::string(t::kWantStudentTestOk).c_str(), path.c_str());
             return kDone;
         }
     }

@@ -1,15 +1,18 @@
 #include "voltaria/shell/localmsg.h"
 
+#include "voltaria/shell/endpointserver.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QLocalServer>
 #include <QLocalSocket>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -69,6 +72,33 @@ std::optional<std::filesystem::path> PrivateFolder(const std::filesystem::path& 
 
 } // namespace
 
+namespace {
+
+// The user's home folder: $HOME when it is a full path, else the account's.
+std::optional<std::filesystem::path> HomeFolder() {
+    if (const char* home = std::getenv("HOME"); home && *home == '/') {
+        return std::filesystem::path(home);
+    }
+    if (const passwd* account = ::getpwuid(::geteuid());
+        account && account->pw_dir && *account->pw_dir == '/') {
+        return std::filesystem::path(account->pw_dir);
+    }
+    return std::nullopt;
+}
+
+// This machine's name, fit for a file name.
+std::string MachineName() {
+    char name[256] = {};
+    if (::gethostname(name, sizeof name - 1) != 0 || !*name) {
+        return "localhost";
+    }
+    std::string out(name);
+    std::replace(out.begin(), out.end(), '/', '_');
+    return out;
+}
+
+} // namespace
+
 std::optional<std::filesystem::path> RuntimeFolder(std::string* error) {
     std::string ignored;
     std::string& why = error ? *error : ignored;
@@ -77,11 +107,26 @@ std::optional<std::filesystem::path> RuntimeFolder(std::string* error) {
     if (runtime && *runtime == '/' && IsPrivateFolder(runtime, true, &unused)) {
         return std::filesystem::path(runtime);
     }
-    // The session gave no usable runtime folder: one of the user's own under
-    // the temporary folder, which other users can write to.
-    const char* tmp = std::getenv("TMPDIR");
-    const std::filesystem::path base = (tmp && *tmp == '/') ? tmp : "/tmp";
-    return PrivateFolder(base / ("voltaria-" + std::to_string(::geteuid())), &why);
+    // The session gave no usable runtime folder: one in the user's own cache
+    // folder, where no other user can make it first (a shared temporary
+    // folder would let anybody take the name and keep the program from
+    // starting). One per machine: a home shared over the network must not
+    // join the programs of two machines.
+    const auto home = HomeFolder();
+    if (!home) {
+        why = "la cartella personale dell'utente non è nota";
+        return std::nullopt;
+    }
+    const char* cache = std::getenv("XDG_CACHE_HOME");
+    const std::filesystem::path base =
+        (cache && *cache == '/') ? std::filesystem::path(cache) : *home / ".cache";
+    std::error_code ec;
+    std::filesystem::create_directories(base, ec);
+    const auto own = PrivateFolder(base / "voltaria", &why);
+    if (!own) {
+        return std::nullopt;
+    }
+    return PrivateFolder(*own / ("runtime-" + MachineName()), &why);
 }
 
 CNamedMutex::~CNamedMutex() {
@@ -147,22 +192,38 @@ std::optional<std::filesystem::path> EndpointFolder(std::string* error) {
 struct CMessageReply::State {
     QPointer<QLocalSocket> socket;
     bool answered = false;
+
+    void Write(int value) {
+        answered = true;
+        if (QLocalSocket* s = socket.data(); s && s->state() == QLocalSocket::ConnectedState) {
+            s->write("REPLY " + QByteArray::number(value) + '\n');
+            s->flush();
+        }
+        CEndpointServer::Owe(socket.data(), -1);
+    }
+    // A send that nobody answered (it was dropped, or could not be served)
+    // is answered 0, so that its sender never waits for nothing.
+    ~State() {
+        if (!answered) {
+            Write(0);
+        }
+    }
 };
 
 CMessageReply::CMessageReply(QLocalSocket* socket) : state_(std::make_shared<State>()) {
     state_->socket = socket;
+    CEndpointServer::Owe(socket, 1);
 }
 
 void CMessageReply::Answer(int value) const {
-    if (!state_ || state_->answered) {
-        return;
+    if (state_ && !state_->answered) {
+        state_->Write(value);
     }
-    state_->answered = true;
-    if (QLocalSocket* socket = state_->socket.data();
-        socket && socket->state() == QLocalSocket::ConnectedState) {
-        socket->write("REPLY " + QByteArray::number(value) + '\n');
-        socket->flush();
-    }
+}
+
+bool CMessageReply::SenderGone() const {
+    return state_ && !state_->answered &&
+           (!state_->socket || state_->socket->state() != QLocalSocket::ConnectedState);
 }
 
 CMessageEndpoint::CMessageEndpoint(QObject* parent) : QObject(parent) {
@@ -171,20 +232,19 @@ CMessageEndpoint::CMessageEndpoint(QObject* parent) : QObject(parent) {
 
 CMessageEndpoint::~CMessageEndpoint() {
     if (server_) {
-        server_->close();
+        server_->Close();
     }
 }
 
 QString CMessageEndpoint::SocketPath() const {
-    return server_ ? server_->fullServerName() : QString();
+    return server_ ? server_->Path() : QString();
 }
 
 bool CMessageEndpoint::Listen() {
     if (server_) {
-        return server_->isListening();
+        return server_->IsListening();
     }
-    server_ = new QLocalServer(this);
-    server_->setSocketOptions(QLocalServer::UserAccessOption);
+    server_ = new CEndpointServer(this);
     // One endpoint per server object: the process id numbers the first; the
     // others (tests run several programs in one process) add a serial above
     // the largest process id, so numbers never meet across processes.
@@ -193,52 +253,33 @@ bool CMessageEndpoint::Listen() {
     const uint32_t handle =
         static_cast<uint32_t>(QCoreApplication::applicationPid()) + serial++ * kPidLimit;
     const auto path = EndpointPath(handle);
-    if (!path) {
-        return false;
-    }
-    const QString name = QString::fromStdString(path->string());
-    QLocalServer::removeServer(name);
-    if (!server_->listen(name)) {
+    if (!path || !server_->Listen(QString::fromStdString(path->string()))) {
         return false;
     }
     handle_ = handle;
-    connect(server_, &QLocalServer::newConnection, this, &CMessageEndpoint::Accept);
+    connect(server_, &CEndpointServer::NewConnection, this, &CMessageEndpoint::Accept);
     return true;
 }
 
-void CMessageEndpoint::Accept() {
-    while (QLocalSocket* socket = server_->nextPendingConnection()) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        // Only this user's programs are listened to, whatever the folder's
-        // rights say.
-        struct ucred peer {};
-        socklen_t size = sizeof(peer);
-        if (::getsockopt(static_cast<int>(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED,
-                         &peer, &size) != 0 ||
-            peer.uid != ::geteuid()) {
-            socket->abort();
-            socket->deleteLater();
-            continue;
+void CMessageEndpoint::Accept(QLocalSocket* socket) {
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+        while (socket->canReadLine()) {
+            QString line = QString::fromUtf8(socket->readLine(kMaxLine + 1)).trimmed();
+            CMessageReply reply;
+            if (line.startsWith(QLatin1String("SEND "))) {
+                line = line.mid(5);
+                reply = CMessageReply(socket);
+            }
+            if (!line.isEmpty()) {
+                emit MessageReceived(line, reply);
+            } else {
+                reply.Answer(0);
+            }
         }
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-            while (socket->canReadLine()) {
-                QString line = QString::fromUtf8(socket->readLine(kMaxLine + 1)).trimmed();
-                CMessageReply reply;
-                if (line.startsWith(QLatin1String("SEND "))) {
-                    line = line.mid(5);
-                    reply = CMessageReply(socket);
-                }
-                if (!line.isEmpty()) {
-                    emit MessageReceived(line, reply);
-                } else {
-                    reply.Answer(0);
-                }
-            }
-            if (socket->bytesAvailable() > kMaxLine) {
-                socket->abort();
-            }
-        });
-    }
+        if (socket->bytesAvailable() > kMaxLine) {
+            socket->abort();
+        }
+    });
 }
 
 std::optional<std::filesystem::path> EndpointPath(uint32_t handle) {
@@ -272,11 +313,12 @@ QByteArray Line(std::string_view message) {
 
 bool PostMessageTo(uint32_t handle, std::string_view message) {
     const auto path = EndpointPath(handle);
-    if (!path) {
-        return false;
-    }
+    return path && PostMessageAt(*path, message);
+}
+
+bool PostMessageAt(const std::filesystem::path& path, std::string_view message) {
     QLocalSocket socket;
-    if (!ConnectTo(socket, QString::fromStdString(path->string()), 500)) {
+    if (!ConnectTo(socket, QString::fromStdString(path.string()), 500)) {
         return false;
     }
     socket.write(Line(message));
@@ -287,12 +329,14 @@ bool PostMessageTo(uint32_t handle, std::string_view message) {
 
 std::optional<int> SendMessageTo(uint32_t handle, std::string_view message, int timeoutMs) {
     const auto path = EndpointPath(handle);
-    if (!path) {
-        return std::nullopt;
-    }
+    return path ? SendMessageAt(*path, message, timeoutMs) : std::nullopt;
+}
+
+std::optional<int> SendMessageAt(const std::filesystem::path& path, std::string_view message,
+                                 int timeoutMs) {
     QDeadlineTimer deadline(timeoutMs);
     QLocalSocket socket;
-    if (!ConnectTo(socket, QString::fromStdString(path->string()), std::min(timeoutMs, 2000))) {
+    if (!ConnectTo(socket, QString::fromStdString(path.string()), std::min(timeoutMs, 2000))) {
         return std::nullopt;
     }
     socket.write("SEND " + Line(message));
@@ -341,10 +385,12 @@ std::vector<uint32_t> ListeningEndpoints() {
 
 int BroadcastMessage(std::string_view name, const QString& except) {
     const auto endpoints = EndpointFolder();
-    if (!endpoints) {
-        return 0;
-    }
-    const QString folder = QString::fromStdString(endpoints->string());
+    return endpoints ? BroadcastMessageIn(*endpoints, name, except) : 0;
+}
+
+int BroadcastMessageIn(const std::filesystem::path& endpoints, std::string_view name,
+                       const QString& except) {
+    const QString folder = QString::fromStdString(endpoints.string());
     const QStringList entries = QDir(folder).entryList(QDir::System | QDir::NoDotAndDotDot);
     const QByteArray line = QByteArray(name.data(), static_cast<qsizetype>(name.size())) + '\n';
     int reached = 0;

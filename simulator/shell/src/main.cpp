@@ -19,6 +19,7 @@
 #include <QPixmap>
 
 #include <cstdio>
+#include <optional>
 
 int main(int argc, char** argv) {
     // A printout asked for on the command line needs no display, and the
@@ -98,12 +99,32 @@ int main(int argc, char** argv) {
         voltaria::shell::WatchFirstPaint(qapp);
     }
     CVL32EApp app(*options);
+    // Asked to end from outside (a script, the session): the window closes
+    // as if the user closed it, so the program ends properly. Asked during
+    // the start, while its splash or resolution note is open, that dialog
+    // closes and the program ends once the start is over.
+    std::optional<voltaria::shell::CTermSignals> ending;
+    bool started = false;
+    bool endAsked = false;
+    if (!options->Unattended()) {
+        ending.emplace();
+        QObject::connect(&*ending, &voltaria::shell::CTermSignals::EndRequested, &qapp, [&] {
+            endAsked = true;
+            if (QWidget* modal = QApplication::activeModalWidget(); modal && !started) {
+                modal->close();
+            }
+            if (started && app.MainFrame()) {
+                app.MainFrame()->close();
+            }
+        });
+    }
     if (!app.InitInstance()) {
         app.ExitInstance();
         voltaria::platform::SetMessageSink(nullptr);
         // A second start that handed its work to the running program ends well.
         return app.SecondInstance() && app.HandedOver() ? 0 : 1;
     }
+    started = true;
     if (!options->guidePage.isEmpty() && app.MainFrame()) {
         app.MainFrame()->OpenGuide(options->guidePage);
     }
@@ -112,12 +133,7 @@ int main(int argc, char** argv) {
         code = voltaria::shell::TakeScreenshot(app, options->screenshot, options->run);
     } else if (options->print || !options->printTo.isEmpty()) {
         code = voltaria::shell::RunPrintJob(app, options->printTo, options->run);
-    } else {
-        // Asked to end from outside (a script, the session): the window
-        // closes as if the user closed it, so the program ends properly.
-        voltaria::shell::CTermSignals ending;
-        QObject::connect(&ending, &voltaria::shell::CTermSignals::EndRequested, app.MainFrame(),
-                         [&app] { app.MainFrame()->close(); });
+    } else if (!endAsked) {
         code = qapp.exec();
     }
     app.ExitInstance();

@@ -8,7 +8,6 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,38 +29,57 @@ uint32_t BlockTimeNow() {
 }
 
 CBlockView::~CBlockView() {
-    Unmap();
+    CloseBlock();
+}
+
+// Every access checks the file's size first and goes through plain file
+// calls: a block cut short or grown by the other program is refused, and no
+// access can fault the program the way a mapping past a file's end would.
+bool CBlockView::HasView() const {
+    struct stat st {};
+    return fd_ >= 0 && ::fstat(fd_, &st) == 0 && st.st_size == static_cast<off_t>(t::kBlockSize);
+}
+
+bool CBlockView::Read(std::size_t offset, void* bytes, std::size_t size) const {
+    if (offset + size > t::kBlockSize || !HasView()) {
+        return false;
+    }
+    return ::pread(fd_, bytes, size, static_cast<off_t>(offset)) == static_cast<ssize_t>(size);
+}
+
+bool CBlockView::Write(std::size_t offset, const void* bytes, std::size_t size) {
+    if (offset + size > t::kBlockSize || !HasView()) {
+        return false;
+    }
+    return ::pwrite(fd_, bytes, size, static_cast<off_t>(offset)) == static_cast<ssize_t>(size);
 }
 
 uint32_t CBlockView::U32(std::size_t offset) const {
-    if (!view_ || offset + 4 > t::kBlockSize) {
+    unsigned char p[4];
+    if (!Read(offset, p, sizeof p)) {
         return 0;
     }
-    const unsigned char* p = view_ + offset;
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
-void CBlockView::SetU32(std::size_t offset, uint32_t value) {
-    if (!view_ || offset + 4 > t::kBlockSize) {
-        return;
-    }
-    unsigned char* p = view_ + offset;
+bool CBlockView::SetU32(std::size_t offset, uint32_t value) {
+    unsigned char p[4];
     for (int i = 0; i < 4; ++i) {
         p[i] = static_cast<unsigned char>(value >> (8 * i));
     }
+    return Write(offset, p, sizeof p);
 }
 
 std::optional<std::string> CBlockView::PathField(std::size_t offset, std::string* why) const {
     std::string ignored;
     std::string& reason = why ? *why : ignored;
-    if (!view_ || offset + t::kPathFieldSize > t::kBlockSize) {
-        reason = "no block";
-        return std::nullopt;
-    }
     // The other program may write the field while it is read: one copy is
     // taken and only the copy is looked at.
     char copy[t::kPathFieldSize];
-    std::memcpy(copy, view_ + offset, sizeof copy);
+    if (!Read(offset, copy, sizeof copy)) {
+        reason = "no block of " + std::to_string(t::kBlockSize) + " bytes";
+        return std::nullopt;
+    }
     const void* end = std::memchr(copy, 0, sizeof copy);
     if (!end) {
         reason = "the path has no end within its 260 bytes";
@@ -76,19 +94,22 @@ std::optional<std::string> CBlockView::PathField(std::size_t offset, std::string
 }
 
 bool CBlockView::SetPathField(std::size_t offset, std::string_view path) {
-    if (!view_ || offset + t::kPathFieldSize > t::kBlockSize || path.size() >= t::kPathFieldSize ||
-        path.find('\0') != std::string_view::npos) {
+    if (path.size() >= t::kPathFieldSize || path.find('\0') != std::string_view::npos) {
         return false;
     }
-    std::memset(view_ + offset, 0, t::kPathFieldSize);
-    std::memcpy(view_ + offset, path.data(), path.size());
-    return true;
+    char field[t::kPathFieldSize] = {};
+    std::memcpy(field, path.data(), path.size());
+    return Write(offset, field, sizeof field);
 }
 
 void CBlockView::ClearPathField(std::size_t offset) {
-    if (view_ && offset + t::kPathFieldSize <= t::kBlockSize) {
-        std::memset(view_ + offset, 0, t::kPathFieldSize);
-    }
+    const char field[t::kPathFieldSize] = {};
+    Write(offset, field, sizeof field);
+}
+
+bool CBlockView::PathFieldEmpty(std::size_t offset) const {
+    char first = 1;
+    return !Read(offset, &first, 1) || first == 0;
 }
 
 namespace {
@@ -119,10 +140,10 @@ std::string Invalid(int fd, bool* wrongSize) {
 
 } // namespace
 
-bool CBlockView::Map(bool create) {
-    Unmap();
+bool CBlockView::OpenBlock(bool create) {
+    CloseBlock();
     error_.clear();
-    mapFailed_ = false;
+    wrongSize_ = false;
     std::string why;
     const auto path = TeacherBlockPath(&why);
     if (!path) {
@@ -139,7 +160,7 @@ bool CBlockView::Map(bool create) {
             fd = -1;
             if (!create) {
                 error_ = name + " " + invalid;
-                mapFailed_ = wrongSize;
+                wrongSize_ = wrongSize;
                 return false;
             }
             // A teacher makes a fresh block in place of one that is not valid.
@@ -168,21 +189,14 @@ bool CBlockView::Map(bool create) {
             return false;
         }
     }
-    void* view = ::mmap(nullptr, t::kBlockSize, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    ::close(fd);
-    if (view == MAP_FAILED) {
-        error_ = name + ": " + std::strerror(errno);
-        mapFailed_ = true;
-        return false;
-    }
-    view_ = static_cast<unsigned char*>(view);
+    fd_ = fd;
     return true;
 }
 
-void CBlockView::Unmap() {
-    if (view_) {
-        ::munmap(view_, t::kBlockSize);
-        view_ = nullptr;
+void CBlockView::CloseBlock() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
     }
 }
 
@@ -193,31 +207,30 @@ CMapFileClient::~CMapFileClient() {
 }
 
 bool CMapFileClient::Open() {
-    if (Map(false)) {
+    if (OpenBlock(false)) {
         return true;
     }
-    voltaria::platform::ShowMessage(mapFailed_ ? t::kCantMapView : t::kCantOpenMapping, {},
+    voltaria::platform::ShowMessage(wrongSize_ ? t::kCantMapView : t::kCantOpenMapping, {},
                                     voltaria::platform::MsgIcon::None);
     return false;
 }
 
 void CMapFileClient::Close() {
-    if (!HasView()) {
-        return;
-    }
+    // Written only into a block of the right size (the writes refuse any
+    // other).
     SetU32(t::kStudentWindow, 0);
     ClearPathField(t::kProgramPath);
-    Unmap();
+    CloseBlock();
 }
 
 CTeacherBlock::~CTeacherBlock() = default;
 
 bool CTeacherBlock::Create() {
-    return Map(true);
+    return OpenBlock(true);
 }
 
 bool CTeacherBlock::Attach() {
-    return Map(false);
+    return OpenBlock(false);
 }
 
 } // namespace voltaria::shell

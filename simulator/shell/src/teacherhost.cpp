@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QTimer>
+#include <QWidget>
 
 namespace voltaria::shell {
 
@@ -24,25 +25,36 @@ CTeacherHost::~CTeacherHost() = default;
 
 bool CTeacherHost::HandleMessage(const QString& name, const CMessageReply& reply) {
     const std::string message = name.toStdString();
+    std::function<void()> work;
     if (message == t::kWantStudentTest) {
-        // An activation still waiting would write the shown lesson over the
-        // one the teacher names; the test brings its own activation.
-        std::erase_if(pending_, [](const Work& work) { return work.activation; });
-        Queue([this, reply] {
+        work = [this, reply] {
             reply.Answer(link_.OnWantStudentTest());
             // Brought to the front: the program is active again, which is
             // when the student joins the test.
             if (link_.HasLink()) {
                 Queue([this] { link_.OnActivateApp(true); }, true);
             }
-        });
+        };
     } else if (message == t::kTeacherLostActive) {
-        Queue([this, reply] { reply.Answer(link_.OnTeacherLostActive()); });
+        work = [this, reply] { reply.Answer(link_.OnTeacherLostActive()); };
     } else if (message == t::kTeacherExit) {
-        Queue([this, reply] { reply.Answer(link_.OnTeacherExit()); });
+        work = [this, reply] { reply.Answer(link_.OnTeacherExit()); };
     } else {
         return false;
     }
+    // The student is in the middle of something: the teacher hears "no" at
+    // once and may ask again, rather than be served later when it has given
+    // up (a lesson opened then would be a surprise).
+    if (ready_ && Busy()) {
+        reply.Answer(0);
+        return true;
+    }
+    if (message == t::kWantStudentTest) {
+        // An activation still waiting would write the shown lesson over the
+        // one the teacher names; the test brings its own activation.
+        std::erase_if(pending_, [](const Work& w) { return w.activation; });
+    }
+    Queue(std::move(work), false, reply);
     return true;
 }
 
@@ -52,17 +64,29 @@ void CTeacherHost::ActivationChanged(bool active) {
 
 void CTeacherHost::Ready() {
     ready_ = true;
+    // The start counts as an activation whatever the window system makes
+    // of the window (off screen, or without a window manager, the program
+    // may never be told it is active): beside a running teacher the
+    // student joins at once.
+    // A test handed over during the start brings its own activation, and
+    // one activation waiting is enough.
+    if (pending_.empty()) {
+        ActivationChanged(true);
+    }
     QTimer::singleShot(0, this, &CTeacherHost::Process);
 }
 
 bool CTeacherHost::Busy() const {
-    const CMainFrame* frame = app_.MainFrame();
-    return !ready_ || QApplication::activeModalWidget() || QApplication::activePopupWidget() ||
-           QGuiApplication::mouseButtons() != Qt::NoButton || (frame && frame->EditMode() != 0);
+    // Only what holds the student's hand: a modal dialog, an open menu or a
+    // button held down (a drag in progress). A selection or the focus on a
+    // component is the resting state of the page and never holds anything.
+    const QWidget* modal = QApplication::activeModalWidget();
+    return (modal && !modal->property(kInformsOnly).toBool()) ||
+           QApplication::activePopupWidget() || QGuiApplication::mouseButtons() != Qt::NoButton;
 }
 
-void CTeacherHost::Queue(std::function<void()> work, bool activation) {
-    pending_.push_back(Work{std::move(work), activation});
+void CTeacherHost::Queue(std::function<void()> work, bool activation, CMessageReply reply) {
+    pending_.push_back(Work{std::move(work), activation, std::move(reply)});
     QTimer::singleShot(0, this, &CTeacherHost::Process);
 }
 
@@ -72,7 +96,7 @@ void CTeacherHost::Process() {
         return;
     }
     while (!pending_.empty()) {
-        if (Busy()) {
+        if (!ready_ || Busy()) {
             if (!retryQueued_) {
                 retryQueued_ = true;
                 QTimer::singleShot(200, this, [this] {
@@ -82,10 +106,14 @@ void CTeacherHost::Process() {
             }
             return;
         }
-        std::function<void()> work = std::move(pending_.front().run);
+        Work work = std::move(pending_.front());
         pending_.pop_front();
+        // A teacher that gave up waiting is not served late.
+        if (work.reply.SenderGone()) {
+            continue;
+        }
         running_ = true;
-        work();
+        work.run();
         running_ = false;
     }
 }
@@ -113,9 +141,8 @@ bool CTeacherHost::OpenLesson(const std::filesystem::path& path) {
 }
 
 void CTeacherHost::ShowMaximizedInFront() {
-    if (CMainFrame* frame = app_.MainFrame()) {
-        frame->Activate();
-    }
+    // A dialog that is open (one that only informs) stays in front.
+    app_.ActivateFrame();
 }
 
 void CTeacherHost::Minimize() {

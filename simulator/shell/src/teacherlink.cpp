@@ -6,6 +6,7 @@
 #include "voltaria/platform/messages.h"
 #include "voltaria/platform/text1252.h"
 #include "voltaria/shell/localmsg.h"
+#include "voltaria/shell/messagecourier.h"
 #include "voltaria/shell/teacherproto.h"
 
 #include <QString>
@@ -68,22 +69,26 @@ std::optional<std::filesystem::path> FreshName(const std::filesystem::path& fold
 CTeacherLinkHost::~CTeacherLinkHost() = default;
 
 CTeacherLink::CTeacherLink(CLessonApp& lesson, CTeacherLinkHost& host)
-    : lesson_(lesson), host_(host) {
-    deliver = [this](uint32_t handle, std::string_view name, bool send) -> std::optional<int> {
+    : lesson_(lesson), host_(host), courier_(std::make_unique<CMessageCourier>()) {
+    deliver = [this](uint32_t handle, std::string_view name, bool send) {
         if (handle == 0) {
             const auto self = EndpointPath(host_.FrameHandle());
-            const int reached =
-                BroadcastMessage(name, self ? QString::fromStdString(self->string()) : QString());
-            return reached > 0 ? std::optional<int>(1) : std::nullopt;
+            courier_->Broadcast(std::string(name),
+                                self ? QString::fromStdString(self->string()) : QString());
+        } else if (send) {
+            courier_->Send(handle, std::string(name), t::kSendTimeoutMs);
+        } else {
+            courier_->Post(handle, std::string(name));
         }
-        if (send) {
-            return SendMessageTo(handle, name, t::kSendTimeoutMs);
-        }
-        return PostMessageTo(handle, name) ? std::optional<int>(1) : std::nullopt;
     };
 }
 
+// The courier delivers what is still queued before it ends.
 CTeacherLink::~CTeacherLink() = default;
+
+void CTeacherLink::FlushMessages() {
+    courier_->Flush();
+}
 
 bool CTeacherLink::TestMode() const {
     return lesson_.studentTest;

@@ -29,7 +29,9 @@
 #include <QPalette>
 #include <QScreen>
 #include <QTimer>
+
 #include <QUrl>
+#include <cstdio>
 
 namespace vp = voltaria::platform;
 namespace vs = voltaria::shell;
@@ -494,7 +496,17 @@ void CVL32EApp::RunSplash() {
 }
 
 bool CVL32EApp::ShowResolutionNote(bool showAgain, bool) {
+    // Without a display nobody could see the note, let alone close it (and
+    // a dialog left open would hold the teacher link): it goes to standard
+    // error as the messages do, and the setting stays as it was.
+    if (!HasDisplay()) {
+        std::fprintf(stderr, "%s: %s %s. %s %s\n", strings::kNoteCaption, strings::kNoteSupported,
+                     strings::kNoteSizes, strings::kNotePreferred, strings::kNoteExit);
+        return showAgain;
+    }
     CResolutionNoteDlg dialog(showAgain, frame_.get());
+    // It only informs: the teacher link goes on beneath it.
+    dialog.setProperty(vs::CTeacherHost::kInformsOnly, true);
     dialog.exec();
     return dialog.ShowAgain();
 }

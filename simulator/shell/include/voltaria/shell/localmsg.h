@@ -26,16 +26,18 @@
 #include <string_view>
 #include <vector>
 
-class QLocalServer;
 class QLocalSocket;
 
 namespace voltaria::shell {
 
+class CEndpointServer;
+
 // $XDG_RUNTIME_DIR when it is set, absolute and private to the user (a
-// folder of the user's own, mode 0700); else "voltaria-<uid>" under the
-// temporary folder, made with mode 0700 and used only when it is a real
-// folder (not a link) owned by the user that nobody else may enter. Nothing,
-// with the reason in `error` (UTF-8), when that folder cannot be made or is not safe.
+// folder of the user's own, mode 0700); else "voltaria/runtime-<machine>"
+// in the user's cache folder ($XDG_CACHE_HOME, or ~/.cache), both made with
+// mode 0700 and used only when they are real folders (not links) owned by
+// the user that nobody else may enter. Nothing, with the reason in `error`
+// (UTF-8), when that folder cannot be made or is not safe.
 std::optional<std::filesystem::path> RuntimeFolder(std::string* error = nullptr);
 
 class CNamedMutex {
@@ -70,14 +72,16 @@ std::optional<std::filesystem::path> EndpointFolder(std::string* error = nullptr
 
 // The answer to a message that came in. For a send, the sender waits until
 // Answer() is called (once; later calls do nothing); for a post nobody
-// waits and Answer() does nothing. A reply dropped unanswered leaves the
-// sender waiting until it gives up or the program ends.
+// waits and Answer() does nothing. A send whose every copy of the reply is
+// dropped unanswered is answered 0 then.
 class CMessageReply {
 public:
     CMessageReply() = default;
     explicit CMessageReply(QLocalSocket* socket);
     bool IsSend() const { return state_ != nullptr; }
     void Answer(int value) const;
+    // A send whose sender no longer waits for the answer (it gave up).
+    bool SenderGone() const;
 
 private:
     struct State;
@@ -104,8 +108,8 @@ signals:
     void MessageReceived(const QString& name, const voltaria::shell::CMessageReply& reply);
 
 private:
-    void Accept();
-    QLocalServer* server_ = nullptr;
+    void Accept(QLocalSocket* socket);
+    CEndpointServer* server_ = nullptr;
     uint32_t handle_ = 0;
 };
 
@@ -124,6 +128,14 @@ std::optional<int> SendMessageTo(uint32_t handle, std::string_view message, int 
 // empty). Endpoints that no longer answer are removed. Returns how many
 // endpoints were reached.
 int BroadcastMessage(std::string_view name, const QString& except = {});
+
+// The same, with the socket or the endpoints folder already found (they
+// touch no environment, so other threads may call them).
+bool PostMessageAt(const std::filesystem::path& socket, std::string_view message);
+std::optional<int> SendMessageAt(const std::filesystem::path& socket, std::string_view message,
+                                 int timeoutMs);
+int BroadcastMessageIn(const std::filesystem::path& endpoints, std::string_view name,
+                       const QString& except);
 
 // The endpoint numbers that listen now, in no particular order.
 std::vector<uint32_t> ListeningEndpoints();

@@ -1,11 +1,14 @@
 // The shared block "VLTMap0" of the teacher link: an 812-byte file in the
-// user's private runtime folder, mapped into both programs.
+// user's private runtime folder that both programs open.
 //
-// The block is mapped only when it is a plain file of this user with mode
-// 0600 and exactly 812 bytes: a block made smaller would fault the program
-// when a field past its end is touched, and one that another user could
-// write is no link of ours. Times are seconds since 1970 as unsigned 32-bit
-// values (the layout keeps 32 bits; unsigned, they last until 2106).
+// The block is opened only when it is a plain file of this user with mode
+// 0600 and exactly 812 bytes: one that another user could write is no link
+// of ours. It is read and written with plain file calls, never mapped, and
+// every access checks its size first: the other program may cut it short
+// or grow it at any moment (re-creating it with truncation, say), and such a
+// block is refused, where a mapping would fault the program at the first
+// touch past the file's end. Times are seconds since 1970 as unsigned
+// 32-bit values (the layout keeps 32 bits; unsigned, they last until 2106).
 #pragma once
 
 #include <cstddef>
@@ -32,13 +35,16 @@ public:
     CBlockView(const CBlockView&) = delete;
     CBlockView& operator=(const CBlockView&) = delete;
 
-    bool HasView() const { return view_ != nullptr; }
+    // Whether the block is open and of the right size now; a block of the
+    // wrong size is neither read (fields read as 0 or empty) nor written.
+    bool HasView() const;
     // The reason the last open failed (English).
     const std::string& Error() const { return error_; }
 
     // A 32-bit field; 0 without a view.
     uint32_t U32(std::size_t offset) const;
-    void SetU32(std::size_t offset, uint32_t value);
+    // False (nothing written) without a view.
+    bool SetU32(std::size_t offset, uint32_t value);
     // A path field, copied once: nothing (why in `why`) when it holds no
     // terminating zero within its 260 bytes or is empty.
     std::optional<std::string> PathField(std::size_t offset, std::string* why = nullptr) const;
@@ -46,18 +52,24 @@ public:
     // path is longer than 259 bytes or holds a zero byte.
     bool SetPathField(std::size_t offset, std::string_view path);
     void ClearPathField(std::size_t offset);
-    bool PathFieldEmpty(std::size_t offset) const { return !view_ || view_[offset] == 0; }
+    bool PathFieldEmpty(std::size_t offset) const;
 
 protected:
-    // Maps the block file; with `create`, makes it (or a fresh one in place
-    // of one that is not valid).
-    bool Map(bool create);
-    void Unmap();
+    // Opens the block file; with `create`, makes it (or a fresh one in
+    // place of one that is not valid).
+    bool OpenBlock(bool create);
+    void CloseBlock();
 
-    unsigned char* view_ = nullptr;
     std::string error_;
-    // Whether the failure was in mapping (size, mmap) rather than opening.
-    bool mapFailed_ = false;
+    // Whether the last open failed on the block's size rather than on the
+    // file itself.
+    bool wrongSize_ = false;
+
+private:
+    bool Read(std::size_t offset, void* bytes, std::size_t size) const;
+    bool Write(std::size_t offset, const void* bytes, std::size_t size);
+
+    int fd_ = -1;
 };
 
 // The student's side of the block.
@@ -70,7 +82,7 @@ public:
     // maping!" (no block, or not one of ours) or "CMapFileClient:Can't map
     // view!" (the wrong size) and stays without a view.
     bool Open();
-    // Clears the student's window and program path, and unmaps.
+    // Clears the student's window and program path, and closes the block.
     void Close();
     const std::string& Name() const { return name_; }
 
@@ -87,7 +99,7 @@ public:
     bool Create();
     // Opens the existing block without changing it.
     bool Attach();
-    void Detach() { Unmap(); }
+    void Detach() { CloseBlock(); }
 };
 
 } // namespace voltaria::shell

@@ -1,8 +1,9 @@
 // The program's side of the teacher link: turns the application's
 // activation changes and the teacher's messages into calls of CTeacherLink,
-// one at a time and never while a dialog, a menu or a mouse gesture is open
-// (they wait until it closes; a send's answer waits with them), and does
-// what the link asks of the frame.
+// one at a time and never while a modal dialog, a menu or a held mouse
+// button is open, and does what the link asks of the frame. Activation
+// changes wait until the student is free; a teacher's message that comes
+// while the student is not is answered 0 at once and forgotten.
 #pragma once
 
 #include "voltaria/shell/localmsg.h"
@@ -28,13 +29,16 @@ public:
     bool HandleMessage(const QString& name, const CMessageReply& reply);
     // The application became active or was left (queued like a message).
     void ActivationChanged(bool active);
-    // The program has started: queued work may run. Until then it waits
-    // (a test lesson opened during the start would give way to the
-    // command line's lesson).
+    // The program has started: queued work may run, and the start counts
+    // as an activation. Until then messages wait (a test lesson opened
+    // during the start would give way to the command line's lesson).
     void Ready();
-    // Whether queued work waits for the start, or for a dialog, menu or
-    // gesture to end.
+    // Whether the student is in the middle of something: a modal dialog,
+    // an open menu or a held mouse button. A modal dialog that only informs
+    // and holds nothing (the start's resolution note) carries this property
+    // set to true and leaves the student free for the link.
     bool Busy() const;
+    static constexpr const char* kInformsOnly = "voltariaInformsOnly";
     // How many events wait.
     std::size_t Pending() const { return pending_.size(); }
 
@@ -53,8 +57,10 @@ private:
     struct Work {
         std::function<void()> run;
         bool activation = false;
+        // The teacher's send this work answers, if any.
+        CMessageReply reply;
     };
-    void Queue(std::function<void()> work, bool activation = false);
+    void Queue(std::function<void()> work, bool activation = false, CMessageReply reply = {});
     void Process();
 
     CVL32EApp& app_;

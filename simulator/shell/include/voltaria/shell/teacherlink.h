@@ -23,6 +23,8 @@ class CVL32EDoc;
 
 namespace voltaria::shell {
 
+class CMessageCourier;
+
 class CTeacherLinkHost {
 public:
     virtual ~CTeacherLinkHost();
@@ -73,8 +75,12 @@ public:
     static bool TeacherRunning();
 
     // How the teacher is reached; tests may watch. The default sends or
-    // posts to the endpoint, or posts to every endpoint for handle 0.
-    std::function<std::optional<int>(uint32_t handle, std::string_view name, bool send)> deliver;
+    // posts to the endpoint, or posts to every endpoint for handle 0, off
+    // the interface's thread (a send still waits at most 3 seconds for its
+    // answer, on the courier's worker, which delivers in order).
+    std::function<void(uint32_t handle, std::string_view name, bool send)> deliver;
+    // Waits until the messages given to the teacher have gone out.
+    void FlushMessages();
 
 private:
     bool OpenLink();
@@ -87,6 +93,7 @@ private:
     CLessonApp& lesson_;
     CTeacherLinkHost& host_;
     std::unique_ptr<CMapFileClient> link_;
+    std::unique_ptr<CMessageCourier> courier_;
 };
 
 } // namespace voltaria::shell

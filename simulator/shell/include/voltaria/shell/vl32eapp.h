@@ -146,6 +146,8 @@ public:
     // The main window's endpoint number: its window handle for other
     // programs (0 when it does not listen).
     uint32_t FrameHandle() const { return endpoint_ ? endpoint_->Handle() : 0; }
+    // Brings the main window forward, and an open question or dialog with it.
+    void ActivateFrame();
     const voltaria::shell::StartupOptions& Options() const { return options_; }
     voltaria::circuit::GlobalIds& Ids() { return ids_; }
     int SmallUnit() const { return smallUnit_; }
@@ -178,8 +180,6 @@ private:
     // program (which opens it and comes forward), or without one the running
     // program comes forward.
     void HandOver();
-    // Brings the main window forward, and an open question or dialog with it.
-    void ActivateFrame();
     // Opens the lesson another start handed over, once no question or
     // dialog is open, as File > Open would (asking to save first).
     void OpenFromOutside();
