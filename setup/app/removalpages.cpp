@@ -127,11 +127,20 @@ void UninstallFinishPage::timerEvent(QTimerEvent* event) {
     killTimer(timer_);
     const RemovalReport report = RemoveSelected(Session(), *this);
     done_ = true;
+    QString text;
     if (!report.keptFiles.empty()) {
-        QString text = "Questi file aggiunti dopo l'installazione sono stati conservati:\n";
+        text = "Questi file aggiunti dopo l'installazione sono stati conservati:\n";
         for (const std::string& file : report.keptFiles) {
             text += QString::fromStdString(file) + "\n";
         }
+    }
+    if (!report.refused.empty()) {
+        text += "Questi percorsi registrati non sono stati toccati:\n";
+        for (const Refusal& refusal : report.refused) {
+            text += QString::fromStdString(refusal.Text()) + "\n";
+        }
+    }
+    if (!text.isEmpty()) {
         kept_->setPlainText(text);
         kept_->setVisible(true);
     }

@@ -183,7 +183,8 @@ TEST_F(InstallTest, BadCabinetsFailWithTheInstallationRecorded) {
         EXPECT_TRUE(
             reg.KeyExists(RegHive::LocalMachine,
                           "SOFTWARE\\MICROSOFT\\WINDOWS\\CURRENTVERSION\\UNINSTALL\\VOLTSTU"));
-        EXPECT_TRUE(ReadInstalledProducts(session_));
+        ReadInstalledProducts(session_);
+        EXPECT_TRUE(session_.IsInstalled("VOLTSTU"));
     }
 }
 
@@ -197,7 +198,7 @@ TEST_F(InstallTest, AMissingMenuFolderFailsTheShortcutsStep) {
     EXPECT_EQ(Messages(), std::vector<std::string>{"Invalid [Product Defaults],ICONROOT key."});
     // The files are in and recorded; the removal can take them.
     EXPECT_EQ(TreeOf(target_), TreeOf(staged_));
-    EXPECT_TRUE(ReadInstalledProducts(session_));
+    ReadInstalledProducts(session_);
     ASSERT_EQ(session_.installed.size(), 1u);
     EXPECT_EQ(session_.installed[0].installedFiles.size(), 3u);
 }

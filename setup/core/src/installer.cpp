@@ -3,20 +3,24 @@
 #include "voltaria/setup/cabinet.h"
 #include "voltaria/setup/filewrite.h"
 #include "voltaria/setup/inffile.h"
+#include "voltaria/setup/mimeapps.h"
 #include "voltaria/setup/safepath.h"
+#include "voltaria/setup/saferemoval.h"
 #include "voltaria/setup/setupinf.h"
 #include "voltaria/setup/xdgentries.h"
 
 #include "voltaria/platform/messages.h"
-#include "voltaria/platform/settings.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <numeric>
+#include <set>
 #include <sstream>
 #include <system_error>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace voltaria::setup {
@@ -44,6 +48,28 @@ bool SameMember(std::string_view a, std::string_view b) {
         }
     }
     return true;
+}
+
+// The folders an installation of these files into target makes: the target
+// and every folder below it on the way to a file that is not there yet.
+std::vector<std::string> FoldersToMake(const fs::path& target,
+                                       const std::vector<std::string>& files) {
+    std::vector<std::string> folders;
+    std::set<std::string> seen;
+    const auto add = [&](const fs::path& folder) {
+        struct stat info {};
+        if (::lstat(folder.c_str(), &info) != 0 && seen.insert(folder.string()).second) {
+            folders.push_back(folder.string());
+        }
+    };
+    add(target);
+    for (const std::string& file : files) {
+        for (fs::path f = fs::path(file).parent_path(); PathContains(target, f) && f != target;
+             f = f.parent_path()) {
+            add(f);
+        }
+    }
+    return folders;
 }
 
 class Install {
@@ -181,6 +207,23 @@ bool Install::Copy(const InfFile& inf) {
         }
         o_.installedFiles.push_back((o_.targetDir / *relative).string());
     }
+    // The folders it makes are recorded before they are made, with those an
+    // earlier installation of the option made, so that removal takes them
+    // and never a folder of the user's.
+    std::vector<std::string> earlier;
+    std::string why;
+    const std::string foldersKey = ProductKey(o_) + "\\" + std::string(kFoldersKey);
+    if (reg_.KeyExists(RegHive::LocalMachine, foldersKey)) {
+        ReadRecordList(reg_, foldersKey, "Folder", earlier, why);
+    }
+    o_.folders = FoldersToMake(o_.targetDir, o_.installedFiles);
+    for (const std::string& folder : earlier) {
+        if (IsRecordedForm(folder) && PathContains(o_.targetDir, folder) &&
+            std::find(o_.folders.begin(), o_.folders.end(), folder) == o_.folders.end()) {
+            o_.folders.push_back(folder);
+        }
+    }
+    o_.foldersRecorded = true;
     std::error_code ec;
     fs::create_directories(o_.targetDir, ec);
     if (ec || !fs::is_directory(o_.targetDir, ec)) {
@@ -375,31 +418,27 @@ bool Install::ShortcutSection(const InfFile& inf, const std::string& section,
 
 bool Install::WriteProductKey() {
     const std::string key = ProductKey(o_);
-    const std::string shortcuts = key + "\\" + std::string(kShortcutsKey);
-    const std::string files = key + "\\" + std::string(kFilesKey);
-    // Old lists go first, so that a shorter list leaves no stale tail.
-    reg_.DeleteTree(RegHive::LocalMachine, shortcuts);
-    reg_.DeleteTree(RegHive::LocalMachine, files);
-    if (!Set(RegHive::LocalMachine, key, "Version", s_.version) ||
-        !Set(RegHive::LocalMachine, key, "PID", o_.parentKey) ||
-        !Set(RegHive::LocalMachine, key, "ShrtcutRoot", o_.shortcutRoot.string()) ||
-        !Set(RegHive::LocalMachine, key, "FilesPath", o_.targetDir.string()) ||
-        !Set(RegHive::LocalMachine, key, "DisplayName", o_.displayName) ||
-        !Set(RegHive::LocalMachine, shortcuts, "", std::to_string(o_.shortcuts.size())) ||
-        !Set(RegHive::LocalMachine, files, "", std::to_string(o_.installedFiles.size()))) {
-        return false;
+    const auto list = [&](std::string_view name, std::string_view entry,
+                          const std::vector<std::string>& items) {
+        // The whole list is rewritten, so that a shorter one leaves no stale
+        // tail.
+        return WriteRecordList(reg_, key + "\\" + std::string(name), entry, items) ||
+               Fail("Registry: " + reg_.LastError());
+    };
+    // One write of the hive for the whole record, whatever its length.
+    reg_.BeginBatch();
+    const bool written = Set(RegHive::LocalMachine, key, "Version", s_.version) &&
+                         Set(RegHive::LocalMachine, key, "PID", o_.parentKey) &&
+                         Set(RegHive::LocalMachine, key, "ShrtcutRoot", o_.shortcutRoot.string()) &&
+                         Set(RegHive::LocalMachine, key, "FilesPath", o_.targetDir.string()) &&
+                         Set(RegHive::LocalMachine, key, "DisplayName", o_.displayName) &&
+                         list(kShortcutsKey, "Shrt", o_.shortcuts) &&
+                         list(kFilesKey, "File", o_.installedFiles) &&
+                         (!o_.foldersRecorded || list(kFoldersKey, "Folder", o_.folders));
+    if (!reg_.CommitBatch()) {
+        return written && Fail("Registry: " + reg_.LastError());
     }
-    for (std::size_t i = 0; i < o_.shortcuts.size(); ++i) {
-        if (!Set(RegHive::LocalMachine, shortcuts, "Shrt" + std::to_string(i), o_.shortcuts[i])) {
-            return false;
-        }
-    }
-    for (std::size_t i = 0; i < o_.installedFiles.size(); ++i) {
-        if (!Set(RegHive::LocalMachine, files, "File" + std::to_string(i), o_.installedFiles[i])) {
-            return false;
-        }
-    }
-    return true;
+    return written;
 }
 
 bool Install::RegisterDocumentType() {
@@ -459,10 +498,9 @@ bool Install::RegisterDocumentType() {
         !WriteTextFile(handler, HandlerEntryText(o_.mainProgram, o_.targetDir), error)) {
         return Fail(error);
     }
-    platform::SettingsStore defaults(env_.mimeappsList);
-    if (!defaults.SetString("Default Applications", kLessonMimeType,
-                            std::string(kAppId) + std::string(kDesktopSuffix))) {
-        return Fail(defaults.LastError());
+    if (!SetDefaultHandler(env_.mimeappsList, kLessonMimeType,
+                           std::string(kAppId) + std::string(kDesktopSuffix), error)) {
+        return Fail(error);
     }
     if (env_.runUpdaters) {
         if (HaveProgram("update-mime-database")) {

@@ -23,6 +23,8 @@ inline constexpr std::string_view kUninstallKey =
 inline constexpr std::string_view kShortcutsKey = "Shortcuts";
 // The record of installed files, written before anything is copied.
 inline constexpr std::string_view kFilesKey = "Files";
+// The folders an installation made (below the Files key's folder).
+inline constexpr std::string_view kFoldersKey = "Folders";
 // The launcher files a product keeps for the others, and where they lie.
 inline constexpr std::string_view kLauncherKey = "Launcher";
 inline constexpr std::string_view kUninstallPrefix = "I-"; // string 135
@@ -69,7 +71,17 @@ struct StartOptions {
 bool StartSession(SetupSession& session, const StartOptions& start);
 // [Options menu] of the setup INF, again.
 bool ReadSessionOptions(SetupSession& session);
-// Installed products into session.installed; false on a damaged record.
-bool ReadInstalledProducts(SetupSession& session);
+// Installed products into session.installed. A damaged product record is
+// left out with a message naming it; the others are read.
+void ReadInstalledProducts(SetupSession& session);
+
+// A list kept as a key of its own: "@" the count, <entry>0... the items.
+// Reading fails, with the reason, on a count that is no number, too large,
+// or larger than the items there are.
+bool ReadRecordList(const platform::Registry& reg, const std::string& key, std::string_view entry,
+                    std::vector<std::string>& out, std::string& why);
+// Replaces the key with the list (no stale tail of a longer one).
+bool WriteRecordList(platform::Registry& reg, const std::string& key, std::string_view entry,
+                     const std::vector<std::string>& items);
 
 } // namespace voltaria::setup
