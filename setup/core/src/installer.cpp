@@ -91,6 +91,7 @@ private:
                        std::uint64_t& done);
     void SearchForEngines(const InfFile& inf);
     bool DoShortcuts(const InfFile& inf);
+    std::optional<fs::path> LinkInTarget() const;
     bool ShortcutSection(const InfFile& inf, const std::string& section, const fs::path& folder,
                          int depth);
     bool WriteProductKey();
@@ -109,6 +110,9 @@ private:
     SetupEnv env_;
     platform::Registry reg_;
     std::vector<bool> extracted_;
+    // Menu sections already made: a section that includes itself, or one
+    // named twice, is made once.
+    std::set<std::string> sectionsMade_;
 };
 
 bool Install::PromptForDisk(int number, const std::string& fileSought) {
@@ -137,12 +141,18 @@ bool Install::Run() {
     if (o_.targetDir.empty() || !o_.targetDir.is_absolute()) {
         return Fail(Format("%s: no installation folder.", name.c_str()));
     }
+    // The option's INF is a file of the media, named relative to it.
+    if (!SafeRelativePath(o_.infName)) {
+        return Fail(Format("%s: the INF name \"%s\" is not a file of the setup media.",
+                           name.c_str(), PrintablePath(o_.infName).c_str()));
+    }
     if (o_.diskNumber != s_.currentDisk && !PromptForDisk(o_.diskNumber, o_.infName)) {
         return false;
     }
     obs_.StepEnabled(1);
     InfFile inf;
     if (!inf.Load(s_.setupDir / o_.infName)) {
+        ShowMessage(inf.LastError());
         return Fail(Format("SetupOpenInfFile: Error:#%u ", unsigned(ENOENT)));
     }
     s_.log.Option(name, "start copy");
@@ -194,6 +204,12 @@ bool Install::Copy(const InfFile& inf) {
         return false;
     }
     o_.cabinets = *cabinets;
+    for (const CabinetRef& cab : o_.cabinets) {
+        if (!SafeRelativePath(cab.file)) {
+            return Fail(Format("%s: the cabinet name \"%s\" is not a file of the setup media.",
+                               o_.displayName.c_str(), PrintablePath(cab.file).c_str()));
+        }
+    }
 
     // Every name is checked, and the whole list recorded, before the first
     // byte is written: a failure half way leaves nothing unknown behind.
@@ -203,7 +219,7 @@ bool Install::Copy(const InfFile& inf) {
         if (!relative) {
             return Fail(Format("%s: the file name \"%s\" would be written outside the "
                                "installation; refused.",
-                               o_.displayName.c_str(), file.c_str()));
+                               o_.displayName.c_str(), PrintablePath(file).c_str()));
         }
         o_.installedFiles.push_back((o_.targetDir / *relative).string());
     }
@@ -229,6 +245,13 @@ bool Install::Copy(const InfFile& inf) {
     if (ec || !fs::is_directory(o_.targetDir, ec)) {
         return Fail(Format("%s: cannot create the folder %s.", o_.displayName.c_str(),
                            o_.targetDir.string().c_str()));
+    }
+    // Nothing is written through a link inside the installation: not the
+    // option's folder itself, nor a folder between the installation root
+    // and it (a "lessons" link to elsewhere).
+    if (const auto link = LinkInTarget()) {
+        return Fail(Format("%s: %s is a link; not followed.", o_.displayName.c_str(),
+                           link->string().c_str()));
     }
     if (const auto root = inf.Value(kProductDefaults, "ICONROOT")) {
         if (const auto relative = SafeRelativePath(*root)) {
@@ -346,6 +369,26 @@ void Install::SearchForEngines(const InfFile& inf) {
     }
 }
 
+std::optional<fs::path> Install::LinkInTarget() const {
+    const fs::path root = PathContains(s_.defaultTarget, o_.targetDir)
+                              ? NormalPath(s_.defaultTarget)
+                              : NormalPath(o_.targetDir);
+    fs::path at = root;
+    if (IsLink(at)) {
+        return at;
+    }
+    for (const fs::path& part : NormalPath(o_.targetDir).lexically_relative(root)) {
+        if (part == ".") {
+            continue;
+        }
+        at /= part;
+        if (IsLink(at)) {
+            return at;
+        }
+    }
+    return std::nullopt;
+}
+
 bool Install::DoShortcuts(const InfFile& inf) {
     const auto root = inf.Value(kProductDefaults, "ICONROOT");
     const auto relative = root ? SafeRelativePath(*root) : std::nullopt;
@@ -354,6 +397,7 @@ bool Install::DoShortcuts(const InfFile& inf) {
     }
     o_.shortcutRoot = env_.dataHome / "applications" / *relative;
     o_.shortcuts.clear();
+    sectionsMade_ = {ToUpper(*root)};
     return ShortcutSection(inf, *root, o_.shortcutRoot, 0);
 }
 
@@ -377,7 +421,13 @@ bool Install::ShortcutSection(const InfFile& inf, const std::string& section,
             const std::string name = FieldOr(SplitFields(text.substr(1), ","), 0);
             const auto sub = SafeRelativePath(name);
             if (!sub || std::distance(sub->begin(), sub->end()) != 1) {
-                ShowMessage(Format("Invalid shortcut folder %s.", name.c_str()));
+                ShowMessage(Format("Invalid shortcut folder %s.", PrintablePath(name).c_str()));
+                continue;
+            }
+            if (!sectionsMade_.insert(ToUpper(name)).second) {
+                ShowMessage(Format("The menu section %s is used more than once; its folder is "
+                                   "made once.",
+                                   PrintablePath(name).c_str()));
                 continue;
             }
             if (!ShortcutSection(inf, name, folder / *sub, depth + 1)) {
