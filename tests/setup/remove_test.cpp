@@ -126,6 +126,19 @@ TEST_F(RemoveTest, RemovingTwiceSaysItIsNotInstalled) {
     EXPECT_TRUE(fs::exists(target_ / "voltstu"));
 }
 
+TEST_F(RemoveTest, TheMainProductTakesItsSubProductsAlong) {
+    ScopedEnv registry("VOLTARIA_REGISTRY_ROOT", session_.env->registryRoot.string());
+    WriteAll(target_ / "lessons/mia.odc", "mine");
+    CommandLine line;
+    line.unattended = true;
+    line.remove = "VOLTSTU";
+    const fs::path here = fs::current_path();
+    EXPECT_EQ(RunUnattended(media_ / "vsetup", line), 0);
+    fs::current_path(here);
+    EXPECT_EQ(TreeOf(target_), (std::map<std::string, std::string>{{"lessons/mia.odc", "mine"}}));
+    EXPECT_FALSE(Registry().KeyExists(RegHive::LocalMachine, "SOFTWARE\\Ohmlab"));
+}
+
 TEST(FoldersToDelete, NestedOnceAndPrefixesNotConfused) {
     std::vector<fs::path> folders;
     AddFolderToDelete(folders, "/opt/VOLTARIA/lessons");

@@ -150,6 +150,10 @@ int Remove(const fs::path& program, const CommandLine& line) {
     for (SetupOption& product : session.installed) {
         product.selected = all || SameText(product.key, line.remove);
     }
+    // The main product takes its sub-products along.
+    for (SetupOption* sub : SubProductsLeft(session)) {
+        sub->selected = true;
+    }
     RemoveObserver quiet;
     const RemovalReport report = RemoveSelected(session, quiet);
     for (const Refusal& refusal : report.refused) {

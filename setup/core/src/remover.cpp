@@ -521,6 +521,22 @@ void AddFolderToDelete(std::vector<fs::path>& folders, const fs::path& folder) {
     folders.push_back(NormalPath(folder));
 }
 
+std::vector<SetupOption*> SubProductsLeft(SetupSession& session) {
+    std::vector<SetupOption*> left;
+    for (SetupOption& p : session.installed) {
+        if (p.selected || p.IsRoot()) {
+            continue;
+        }
+        for (const SetupOption& main : session.installed) {
+            if (main.selected && main.IsRoot() && SameText(main.key, p.parentKey)) {
+                left.push_back(&p);
+                break;
+            }
+        }
+    }
+    return left;
+}
+
 RemovalReport RemoveSelected(SetupSession& session, RemoveObserver& observer) {
     RemovalReport report = Removal(session, observer).Run();
     // What is gone is no longer installed.

@@ -43,6 +43,11 @@ struct RemovalReport {
 
 RemovalReport RemoveSelected(SetupSession& session, RemoveObserver& observer);
 
+// The installed products that belong to a selected main product (their PID
+// is its key) and are not selected themselves: a main product goes with
+// them, the unattended removal selects them, the wizard asks first.
+std::vector<SetupOption*> SubProductsLeft(SetupSession& session);
+
 // A folder no removal may empty: the root, the home folder or one of its
 // parents, a folder directly below the root.
 bool IsProtectedFolder(const std::filesystem::path& folder);
