@@ -67,7 +67,7 @@ struct Scene {
         session.env = env;
         session.setupDir = media;
         session.setupInf = media / "vsetup.inf";
-        session.version = "0.01.a";
+        session.version = std::string(kProductVersion);
         session.defaultTarget = root / "target/Voltaria";
         InfFile inf;
         inf.Load(session.setupInf);

@@ -118,8 +118,14 @@ TEST_F(InstallTest, InstallsSubFolderMembersRegistersAndSumsTheProgress) {
     EXPECT_NE(plain.find("Name=Senza argomenti\n"), std::string::npos);
     EXPECT_NE(plain.find("Comment=Descrizione\n"), std::string::npos);
     EXPECT_NE(plain.find("Exec=\"" + (target_ / "voltstu").string() + "\"\n"), std::string::npos);
-    // A shortcut to a document opens it through its handler.
-    EXPECT_NE(ReadAll(menu / "Documenti/Libreria.desktop").find("Type=Link\n"), std::string::npos);
+    // A shortcut to a document is an entry menus show, running the
+    // product's program on it.
+    const std::string document = ReadAll(menu / "Documenti/Libreria.desktop");
+    EXPECT_NE(document.find("Type=Application\n"), std::string::npos);
+    EXPECT_NE(document.find("Exec=\"" + (target_ / "voltstu").string() + "\" \"" +
+                            (target_ / "BIN/X.DLL").string() + "\"\n"),
+              std::string::npos)
+        << document;
 
     session_.log.Close();
     const std::string log = ReadAll(root_ / "vinst.log");

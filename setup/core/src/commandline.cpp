@@ -87,8 +87,7 @@ int Install(const fs::path& program, const CommandLine& line) {
     if (!StartSession(session, start)) {
         return 2;
     }
-    session.version =
-        VersionText(VOLTARIA_VERSION_MAJOR, VOLTARIA_VERSION_MINOR, VOLTARIA_VERSION_PATCH);
+    session.version = std::string(kProductVersion);
     if (!ReadSessionOptions(session)) {
         return 2;
     }

@@ -2,6 +2,7 @@
 
 #include "voltaria/setup/cabinet.h"
 #include "voltaria/setup/filewrite.h"
+#include "voltaria/setup/freespace.h"
 #include "voltaria/setup/inffile.h"
 #include "voltaria/setup/mimeapps.h"
 #include "voltaria/setup/safepath.h"
@@ -454,6 +455,7 @@ bool Install::ShortcutSection(const InfFile& inf, const std::string& section,
             entry.workingDir = o_.targetDir;
             entry.application =
                 fs::is_regular_file(entry.target, ec) && ::access(entry.target.c_str(), X_OK) == 0;
+            entry.opener = o_.mainProgram;
             const fs::path file = folder / (linkName + std::string(kDesktopSuffix));
             std::string error;
             if (!WriteTextFile(file, DesktopEntryText(entry), error)) {
@@ -553,12 +555,16 @@ bool Install::RegisterDocumentType() {
         return Fail(error);
     }
     if (env_.runUpdaters) {
-        if (HaveProgram("update-mime-database")) {
+        const bool mime = HaveProgram("update-mime-database");
+        const bool desktop = HaveProgram("update-desktop-database");
+        if (mime) {
             RunProgram({"update-mime-database", (env_.dataHome / "mime").string()});
         }
-        if (HaveProgram("update-desktop-database")) {
+        if (desktop) {
             RunProgram({"update-desktop-database", (env_.dataHome / "applications").string()});
         }
+        // Without them the desktop learns of the type at the next login.
+        s_.restartNeeded = s_.restartNeeded || !mime || !desktop;
     }
     return true;
 }
@@ -607,6 +613,11 @@ bool InstallOption(SetupSession& session, SetupOption& option, InstallObserver& 
 }
 
 bool InstallSelected(SetupSession& session, InstallObserver& observer) {
+    // Nothing is copied that would not fit.
+    if (const std::string why = WhyNoRoom(session); !why.empty()) {
+        ShowMessage(why);
+        return false;
+    }
     for (SetupOption& option : session.options) {
         if (option.selected && option.installable && !InstallOption(session, option, observer)) {
             return false;

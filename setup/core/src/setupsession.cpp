@@ -85,10 +85,6 @@ bool WriteRecordList(platform::Registry& reg, const std::string& key, std::strin
     return true;
 }
 
-std::string VersionText(int major, int minor, int build) {
-    return Format("%d.%-2.2d.%c", major, minor, char('a' + (build % 26)));
-}
-
 namespace {
 
 // One product's record; false, with the reason, when it is damaged.

@@ -47,6 +47,9 @@ struct SetupSession {
     bool customOrRemoval = false; // flags bit 2
     bool result = false;
     std::string version;
+    // The desktop's caches could not be brought up to date (their tools are
+    // missing): the lesson type works after the next login.
+    bool restartNeeded = false;
     // Where registry, menus and document type go; chosen from the target
     // when not set.
     std::optional<SetupEnv> env;
@@ -57,8 +60,8 @@ struct SetupSession {
     bool IsInstalled(std::string_view key) const;
 };
 
-// "%d.%-2.2d.%c" of the product's version.
-std::string VersionText(int major, int minor, int build);
+// The product's version, the project's (as the package has it).
+inline constexpr std::string_view kProductVersion = VOLTARIA_VERSION;
 
 // Start-up without the windows: the command line (debug, or a product key),
 // setupDir, the log, the installed products, the setup INF. False when the
