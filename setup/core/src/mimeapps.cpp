@@ -89,6 +89,22 @@ bool WriteText(const fs::path& file, const std::string& text, std::string& error
     return true;
 }
 
+// Reads the list, changes its text and writes it back when the change did
+// something; a missing list is made only when create is set.
+template <typename Change>
+bool ChangeList(const fs::path& list, bool create, Change change, std::string& error) {
+    std::string text;
+    bool exists = false;
+    if (!ReadText(list, text, exists, error)) {
+        return false;
+    }
+    if (!exists && !create) {
+        return true;
+    }
+    const std::string changed = change(text);
+    return (exists && changed == text) || WriteText(list, changed, error);
+}
+
 } // namespace
 
 std::string WithDefaultHandler(std::string_view text, std::string_view mimeType,
@@ -162,24 +178,16 @@ std::string WithoutDefaultHandler(std::string_view text, std::string_view mimeTy
 
 bool SetDefaultHandler(const fs::path& list, std::string_view mimeType, std::string_view entry,
                        std::string& error) {
-    std::string text;
-    bool exists = false;
-    if (!ReadText(list, text, exists, error)) {
-        return false;
-    }
-    const std::string changed = WithDefaultHandler(text, mimeType, entry);
-    return (exists && changed == text) || WriteText(list, changed, error);
+    return ChangeList(
+        list, true,
+        [&](std::string_view text) { return WithDefaultHandler(text, mimeType, entry); }, error);
 }
 
 bool RemoveDefaultHandler(const fs::path& list, std::string_view mimeType, std::string_view entry,
                           std::string& error) {
-    std::string text;
-    bool exists = false;
-    if (!ReadText(list, text, exists, error)) {
-        return false;
-    }
-    const std::string changed = WithoutDefaultHandler(text, mimeType, entry);
-    return !exists || changed == text || WriteText(list, changed, error);
+    return ChangeList(
+        list, false,
+        [&](std::string_view text) { return WithoutDefaultHandler(text, mimeType, entry); }, error);
 }
 
 } // namespace voltaria::setup

@@ -145,6 +145,27 @@ Walked Walk(const fs::path& place, std::string_view recorded, bool placeItself) 
     return w;
 }
 
+// What an error of the system means for a removal: a name already gone, or
+// a failure.
+RemoveResult SystemResult(int error) {
+    return error == ENOENT ? RemoveResult{RemoveOutcome::Gone, {}}
+                           : RemoveResult{RemoveOutcome::Failed, Errno(error)};
+}
+
+// Walks to the recorded name and reads what it is, without following it;
+// outcome Removed when it got there, otherwise why not.
+RemoveResult Reach(const fs::path& place, std::string_view recorded, bool placeItself, Walked& w,
+                   struct stat& info) {
+    w = Walk(place, recorded, placeItself);
+    if (w.stop.outcome != RemoveOutcome::Removed) {
+        return w.stop;
+    }
+    if (::fstatat(w.folder.Get(), w.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        return SystemResult(errno);
+    }
+    return {RemoveOutcome::Removed, {}};
+}
+
 } // namespace
 
 std::string PrintablePath(std::string_view path) {
@@ -187,34 +208,27 @@ std::string WhyNotAPlace(std::string_view place) {
 }
 
 RemoveResult RemoveRecordedFile(const fs::path& place, std::string_view recorded) {
-    Walked w = Walk(place, recorded, false);
-    if (w.stop.outcome != RemoveOutcome::Removed) {
-        return w.stop;
-    }
+    Walked w;
     struct stat info {};
-    if (::fstatat(w.folder.Get(), w.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
-        return errno == ENOENT ? RemoveResult{RemoveOutcome::Gone, {}}
-                               : RemoveResult{RemoveOutcome::Failed, Errno(errno)};
+    if (const RemoveResult reached = Reach(place, recorded, false, w, info);
+        reached.outcome != RemoveOutcome::Removed) {
+        return reached;
     }
     if (S_ISDIR(info.st_mode)) {
         return {RemoveOutcome::Refused, "is a folder, recorded as a file"};
     }
     if (::unlinkat(w.folder.Get(), w.name.c_str(), 0) != 0) {
-        return errno == ENOENT ? RemoveResult{RemoveOutcome::Gone, {}}
-                               : RemoveResult{RemoveOutcome::Failed, Errno(errno)};
+        return SystemResult(errno);
     }
     return {RemoveOutcome::Removed, {}};
 }
 
 RemoveResult RemoveRecordedFolder(const fs::path& place, std::string_view recorded) {
-    Walked w = Walk(place, recorded, true);
-    if (w.stop.outcome != RemoveOutcome::Removed) {
-        return w.stop;
-    }
+    Walked w;
     struct stat info {};
-    if (::fstatat(w.folder.Get(), w.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
-        return errno == ENOENT ? RemoveResult{RemoveOutcome::Gone, {}}
-                               : RemoveResult{RemoveOutcome::Failed, Errno(errno)};
+    if (const RemoveResult reached = Reach(place, recorded, true, w, info);
+        reached.outcome != RemoveOutcome::Removed) {
+        return reached;
     }
     if (S_ISLNK(info.st_mode)) {
         return {RemoveOutcome::Refused, "is a link"};
@@ -226,8 +240,7 @@ RemoveResult RemoveRecordedFolder(const fs::path& place, std::string_view record
         if (errno == ENOTEMPTY || errno == EEXIST) {
             return {RemoveOutcome::Kept, {}};
         }
-        return errno == ENOENT ? RemoveResult{RemoveOutcome::Gone, {}}
-                               : RemoveResult{RemoveOutcome::Failed, Errno(errno)};
+        return SystemResult(errno);
     }
     return {RemoveOutcome::Removed, {}};
 }
