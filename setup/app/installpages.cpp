@@ -144,12 +144,24 @@ DestinationPage::DestinationPage(SetupWizard* wizard)
     row->addWidget(path_);
     row->addWidget(browse);
     layout->addLayout(row);
+    // What will be copied where, and the room for it, before anything is.
+    summary_ = new QLabel;
+    summary_->setWordWrap(true);
+    layout->addWidget(summary_);
     layout->addStretch();
     connect(browse, &QPushButton::clicked, this, [this] { Browse(); });
+    connect(path_, &QLineEdit::textChanged, this, [this] { ShowSummary(); });
 }
 
 void DestinationPage::initializePage() {
     path_->setText(FromPath(Session().defaultTarget));
+    ShowSummary();
+}
+
+void DestinationPage::ShowSummary() {
+    const fs::path path = ToPath(path_->text());
+    summary_->setText(path.is_absolute() ? QString::fromStdString(InstallSummary(Session(), path))
+                                         : QString());
 }
 
 void DestinationPage::Browse() {

@@ -53,6 +53,15 @@ TEST_F(SetupFixture, WhatDoesNotFitIsRefusedBeforeCopying) {
     StartSession(setupInf);
     EXPECT_EQ(WhyNoRoom(session_), "");
 
+    const fs::path elsewhere = root_ / "altrove/Voltaria";
+    const std::string summary = InstallSummary(session_, elsewhere);
+    EXPECT_EQ(summary.rfind("Saranno installati:\n  Simulatore in " + elsewhere.string() +
+                                " (1 MB)\nSpazio richiesto: 1 MB, disponibile: ",
+                            0),
+              0u)
+        << summary;
+    EXPECT_FALSE(fs::exists(root_ / "altrove"));
+
     // Files of 4 GB each, one more than the disk of the target holds.
     const auto free = FreeBytesFor(target_);
     ASSERT_TRUE(free);

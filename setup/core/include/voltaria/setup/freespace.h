@@ -21,6 +21,15 @@ std::string WhyNotATarget(const std::filesystem::path& folder);
 // would hold it (its nearest existing parent).
 std::optional<std::uint64_t> FreeBytesFor(const std::filesystem::path& folder);
 
+// What one selected option copies (the sizes of its CopyFiles section), or
+// nothing when its INF is not at hand (a later disk) or cannot be read.
+std::optional<std::uint64_t> BytesToCopy(const SetupSession& session, const SetupOption& option);
+
+// The summary shown before anything is copied, for the options as they
+// would go below target: each selected option with its folder and size, the
+// whole size and the room on the disk.
+std::string InstallSummary(const SetupSession& session, const std::filesystem::path& target);
+
 // The sentence that refuses the installation when the selected options'
 // files (the sizes of their CopyFiles sections, for the INFs at hand) do not
 // fit beside what is free; empty when they fit or the room is not known.
