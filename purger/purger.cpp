@@ -132,7 +132,14 @@ int RunPurger(const fs::path& self, std::string_view argument,
         ShowMessage("Unknown prefix!");
         return 1;
     }
-    const std::string key(argument.size() > 2 ? argument.substr(2) : std::string_view());
+    // "<prefix>-<key>": without a key nothing is removed (never "all").
+    const std::string key(argument.size() > 2 && argument[1] == '-' ? argument.substr(2)
+                                                                    : std::string_view());
+    if (key.empty()) {
+        ShowMessage("No product to remove: the argument is " + std::string(1, argument.front()) +
+                    "-<product>.");
+        return 1;
+    }
     const fs::path launcherDir = fs::absolute(self).lexically_normal().parent_path();
     const fs::path source = launcherDir / kLauncherFolder;
     std::error_code ec;
@@ -165,7 +172,7 @@ int RunPurger(const fs::path& self, std::string_view argument,
     std::vector<std::string> args{program};
     args.insert(args.end(), extra.begin(), extra.end());
     if (std::find(extra.begin(), extra.end(), "--unattended") != extra.end()) {
-        args.insert(args.end(), {"--remove", key.empty() ? "all" : key});
+        args.insert(args.end(), {"--remove", key});
     } else {
         args.insert(args.end(), {"--removal", key});
     }

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include <sys/stat.h>
+
 namespace voltaria::platform {
 namespace {
 
@@ -73,9 +75,46 @@ fs::path Registry::HiveFile(RegHive hive) const {
     return root_ / (std::string(HiveName(hive)) + ".ini");
 }
 
+Registry::Stamp Registry::StampOf(const fs::path& file) {
+    struct stat info {};
+    Stamp stamp;
+    if (::stat(file.c_str(), &info) == 0) {
+        stamp.exists = true;
+        stamp.device = info.st_dev;
+        stamp.inode = info.st_ino;
+        stamp.size = static_cast<unsigned long long>(info.st_size);
+        stamp.seconds = info.st_mtim.tv_sec;
+        stamp.nanoseconds = info.st_mtim.tv_nsec;
+    }
+    return stamp;
+}
+
+SettingsStore& Registry::Store(RegHive hive) const {
+    Hive& h = hives_[static_cast<std::size_t>(hive)];
+    if (h.store && h.store->IsHeld()) {
+        return *h.store; // changes of our own wait in memory
+    }
+    const fs::path file = HiveFile(hive);
+    const Stamp now = StampOf(file);
+    if (!h.store || !(h.stamp == now)) {
+        h.store.emplace(file);
+        h.stamp = now;
+    }
+    return *h.store;
+}
+
+// After a change: in a batch the store holds it; otherwise it was written,
+// and the file as it is now is the one the store knows.
+bool Registry::Written(RegHive hive) {
+    if (!batch_) {
+        hives_[static_cast<std::size_t>(hive)].stamp = StampOf(HiveFile(hive));
+    }
+    return true;
+}
+
 std::optional<std::string> Registry::Get(RegHive hive, std::string_view key,
                                          std::string_view name) const {
-    return SettingsStore(HiveFile(hive)).GetString(TrimKey(key), ValueName(name));
+    return Store(hive).GetString(TrimKey(key), ValueName(name));
 }
 
 bool Registry::Set(RegHive hive, std::string_view key, std::string_view name,
@@ -84,26 +123,47 @@ bool Registry::Set(RegHive hive, std::string_view key, std::string_view name,
         lastError_ = "a value needs a key";
         return false;
     }
-    SettingsStore store(HiveFile(hive));
+    SettingsStore& store = Store(hive);
     if (!store.SetString(TrimKey(key), ValueName(name), value)) {
         lastError_ = store.LastError();
         return false;
     }
-    return true;
+    return Written(hive);
 }
 
 bool Registry::DeleteValue(RegHive hive, std::string_view key, std::string_view name) {
-    SettingsStore store(HiveFile(hive));
+    SettingsStore& store = Store(hive);
     if (!store.Remove(TrimKey(key), ValueName(name))) {
         lastError_ = store.LastError();
         return false;
     }
-    return true;
+    return Written(hive);
+}
+
+void Registry::BeginBatch() {
+    batch_ = true;
+    for (RegHive hive : {RegHive::ClassesRoot, RegHive::CurrentUser, RegHive::LocalMachine}) {
+        Store(hive).Hold();
+    }
+}
+
+bool Registry::CommitBatch() {
+    batch_ = false;
+    bool ok = true;
+    for (RegHive hive : {RegHive::ClassesRoot, RegHive::CurrentUser, RegHive::LocalMachine}) {
+        Hive& h = hives_[static_cast<std::size_t>(hive)];
+        if (h.store && !h.store->Flush() && ok) {
+            lastError_ = h.store->LastError();
+            ok = false;
+        }
+        h.stamp = StampOf(HiveFile(hive));
+    }
+    return ok;
 }
 
 bool Registry::KeyExists(RegHive hive, std::string_view key) const {
     key = TrimKey(key);
-    const auto sections = SettingsStore(HiveFile(hive)).SectionNames();
+    const auto sections = Store(hive).SectionNames();
     return std::any_of(sections.begin(), sections.end(),
                        [&](const std::string& s) { return IsInTree(s, key); });
 }
@@ -111,7 +171,7 @@ bool Registry::KeyExists(RegHive hive, std::string_view key) const {
 std::vector<std::string> Registry::SubKeys(RegHive hive, std::string_view key) const {
     key = TrimKey(key);
     std::vector<std::string> names;
-    for (const std::string& section : SettingsStore(HiveFile(hive)).SectionNames()) {
+    for (const std::string& section : Store(hive).SectionNames()) {
         if (!IsInTree(section, key) || SameNoCase(section, key)) {
             continue;
         }
@@ -131,14 +191,14 @@ bool Registry::DeleteTree(RegHive hive, std::string_view key) {
         lastError_ = "refusing to delete a whole hive";
         return false;
     }
-    SettingsStore store(HiveFile(hive));
+    SettingsStore& store = Store(hive);
     for (const std::string& section : store.SectionNames()) {
         if (IsInTree(section, key) && !store.RemoveSection(section)) {
             lastError_ = store.LastError();
             return false;
         }
     }
-    return true;
+    return Written(hive);
 }
 
 } // namespace voltaria::platform

@@ -429,6 +429,19 @@ bool SettingsStore::Reload() {
     return true;
 }
 
+template <typename Edit> bool SettingsStore::Change(Edit edit) {
+    if (!readable_) {
+        lastError_ = "not writing " + file_.string() + ": it could not be read";
+        return false;
+    }
+    if (held_) {
+        pending_ = edit(sections_) || pending_;
+        return true;
+    }
+    std::vector<Section> changed = sections_;
+    return !edit(changed) || Commit(std::move(changed));
+}
+
 std::optional<std::string> SettingsStore::GetString(std::string_view section,
                                                     std::string_view name) const {
     const Section* s = FindSection(sections_, section);
@@ -472,18 +485,19 @@ bool SettingsStore::SetString(std::string_view section, std::string_view name,
         lastError_ = "invalid settings name [" + std::string(section) + "] " + std::string(name);
         return false;
     }
-    std::vector<Section> changed = sections_;
-    Section* s = &SectionFor(changed, section);
-    auto it = FindValue(*s, name);
-    if (it != s->values.end()) {
-        if (it->text == value) {
-            return true;
+    return Change([&](std::vector<Section>& sections) {
+        Section* s = &SectionFor(sections, section);
+        auto it = FindValue(*s, name);
+        if (it != s->values.end()) {
+            if (it->text == value) {
+                return false;
+            }
+            it->text = std::string(value);
+        } else {
+            s->values.push_back(Value{std::string(name), std::string(value)});
         }
-        it->text = std::string(value);
-    } else {
-        s->values.push_back(Value{std::string(name), std::string(value)});
-    }
-    return Commit(std::move(changed));
+        return true;
+    });
 }
 
 bool SettingsStore::SetInt(std::string_view section, std::string_view name, int value) {
@@ -491,28 +505,30 @@ bool SettingsStore::SetInt(std::string_view section, std::string_view name, int 
 }
 
 bool SettingsStore::Remove(std::string_view section, std::string_view name) {
-    std::vector<Section> changed = sections_;
-    Section* s = FindSection(changed, section);
-    if (!s) {
+    return Change([&](std::vector<Section>& sections) {
+        Section* s = FindSection(sections, section);
+        if (!s) {
+            return false;
+        }
+        auto it = FindValue(*s, name);
+        if (it == s->values.end()) {
+            return false;
+        }
+        s->values.erase(it);
         return true;
-    }
-    auto it = FindValue(*s, name);
-    if (it == s->values.end()) {
-        return true;
-    }
-    s->values.erase(it);
-    return Commit(std::move(changed));
+    });
 }
 
 bool SettingsStore::RemoveSection(std::string_view section) {
-    std::vector<Section> changed = sections_;
-    auto it = std::find_if(changed.begin(), changed.end(),
-                           [&](const Section& s) { return SameName(s.name, section); });
-    if (it == changed.end()) {
+    return Change([&](std::vector<Section>& sections) {
+        auto it = std::find_if(sections.begin(), sections.end(),
+                               [&](const Section& s) { return SameName(s.name, section); });
+        if (it == sections.end()) {
+            return false;
+        }
+        sections.erase(it);
         return true;
-    }
-    changed.erase(it);
-    return Commit(std::move(changed));
+    });
 }
 
 std::vector<std::string> SettingsStore::SectionNames() const {
@@ -555,22 +571,23 @@ bool SettingsStore::SetList(std::string_view section, std::string_view entry, st
         lastError_ = "invalid settings name [" + std::string(section) + "] " + std::string(entry);
         return false;
     }
-    std::vector<Section> changed = sections_;
-    Section* s = &SectionFor(changed, section);
-    for (std::size_t i = 1; i <= maxCount; ++i) {
-        const std::string name = std::string(entry) + std::to_string(i);
-        auto it = FindValue(*s, name);
-        if (i <= items.size() && !items[i - 1].empty()) {
-            if (it != s->values.end()) {
-                it->text = items[i - 1];
-            } else {
-                s->values.push_back(Value{name, items[i - 1]});
+    return Change([&](std::vector<Section>& sections) {
+        Section* s = &SectionFor(sections, section);
+        for (std::size_t i = 1; i <= maxCount; ++i) {
+            const std::string name = std::string(entry) + std::to_string(i);
+            auto it = FindValue(*s, name);
+            if (i <= items.size() && !items[i - 1].empty()) {
+                if (it != s->values.end()) {
+                    it->text = items[i - 1];
+                } else {
+                    s->values.push_back(Value{name, items[i - 1]});
+                }
+            } else if (it != s->values.end()) {
+                s->values.erase(it);
             }
-        } else if (it != s->values.end()) {
-            s->values.erase(it);
         }
-    }
-    return Commit(std::move(changed));
+        return true;
+    });
 }
 
 bool SettingsStore::Commit(std::vector<Section> sections) {
@@ -586,6 +603,22 @@ bool SettingsStore::Commit(std::vector<Section> sections) {
     sections_ = std::move(sections);
     damaged_ = false;
     return true;
+}
+
+bool SettingsStore::Flush() {
+    held_ = false;
+    if (!pending_) {
+        return true;
+    }
+    pending_ = false;
+    std::vector<Section> changed = std::move(sections_);
+    if (Commit(std::move(changed))) {
+        return true;
+    }
+    const std::string error = lastError_;
+    Reload();
+    lastError_ = error;
+    return false;
 }
 
 RecentFileList::RecentFileList(std::size_t capacity, std::string_view section,

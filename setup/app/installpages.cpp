@@ -1,5 +1,7 @@
 #include "installpages.h"
 
+#include "voltaria/setup/freespace.h"
+
 #include "voltaria/setup/setupinf.h"
 
 #include "voltaria/platform/messages.h"
@@ -142,12 +144,24 @@ DestinationPage::DestinationPage(SetupWizard* wizard)
     row->addWidget(path_);
     row->addWidget(browse);
     layout->addLayout(row);
+    // What will be copied where, and the room for it, before anything is.
+    summary_ = new QLabel;
+    summary_->setWordWrap(true);
+    layout->addWidget(summary_);
     layout->addStretch();
     connect(browse, &QPushButton::clicked, this, [this] { Browse(); });
+    connect(path_, &QLineEdit::textChanged, this, [this] { ShowSummary(); });
 }
 
 void DestinationPage::initializePage() {
     path_->setText(FromPath(Session().defaultTarget));
+    ShowSummary();
+}
+
+void DestinationPage::ShowSummary() {
+    const fs::path path = ToPath(path_->text());
+    summary_->setText(path.is_absolute() ? QString::fromStdString(InstallSummary(Session(), path))
+                                         : QString());
 }
 
 void DestinationPage::Browse() {
@@ -165,14 +179,19 @@ void DestinationPage::Browse() {
 bool DestinationPage::validatePage() {
     SetupSession& s = Session();
     const fs::path path = ToPath(path_->text());
-    std::error_code ec;
-    if (!path.is_absolute() || (!fs::create_directories(path, ec) && !fs::is_directory(path, ec))) {
+    // The folder is made when the files are copied, not here: a wizard
+    // cancelled later leaves no empty folder behind.
+    if (!WhyNotATarget(path).empty()) {
         platform::ShowMessage("Errors creating destination diriectory or illegal name!");
         path_->setText(FromPath(s.defaultTarget));
         return false;
     }
     s.defaultTarget = path.lexically_normal();
     Retarget(s.options, s.defaultTarget);
+    if (const std::string why = WhyNoRoom(s); !why.empty()) {
+        platform::ShowMessage(why);
+        return false;
+    }
     return true;
 }
 
@@ -268,6 +287,10 @@ bool CustomPage::validatePage() {
     auto& options = Session().options;
     for (int i = 0; i < list_->count() && i < int(options.size()); ++i) {
         options[i].selected = list_->item(i)->checkState() == Qt::Checked;
+    }
+    if (const std::string why = WhyNoRoom(Session()); !why.empty()) {
+        platform::ShowMessage(why);
+        return false;
     }
     return true;
 }
@@ -417,7 +440,8 @@ void InstallFinishPage::timerEvent(QTimerEvent* event) {
     s.result = InstallSelected(s, *this);
     done_ = true;
     if (s.result) {
-        restart_->setVisible(true);
+        // Only when the desktop's caches could not be updated.
+        restart_->setVisible(s.restartNeeded);
         Sheet()->ShowFinishOnly(true, strings::kThanks);
     } else {
         platform::ShowMessage("Install operation failed!");

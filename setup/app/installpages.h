@@ -60,7 +60,9 @@ public:
 
 private:
     void Browse();
+    void ShowSummary();
     QLineEdit* path_;
+    QLabel* summary_;
 };
 
 class CustomPage : public SetupPage {

@@ -47,8 +47,7 @@ int main(int argc, char** argv) {
         line.target ? std::optional<fs::path>(fs::absolute(*line.target).lexically_normal())
                     : std::nullopt;
     SetupSession session;
-    session.version =
-        VersionText(VOLTARIA_VERSION_MAJOR, VOLTARIA_VERSION_MINOR, VOLTARIA_VERSION_PATCH);
+    session.version = std::string(kProductVersion);
     if (!StartSession(session, StartOptions{program, line.argument, line.removal})) {
         voltaria::platform::SetMessageSink(nullptr);
         return 1;

@@ -49,6 +49,36 @@ void UninstallPage::initializePage() {
     }
 }
 
+namespace {
+
+// The main product goes with the products that belong to it, once the user
+// agreed; false when they did not.
+bool TakeSubProducts(SetupSession& session) {
+    const std::vector<SetupOption*> subs = SubProductsLeft(session);
+    if (subs.empty()) {
+        return true;
+    }
+    std::string names;
+    for (const SetupOption* p : subs) {
+        names += "\n" + p->displayName;
+    }
+    if (platform::ShowMessage("Con il programma saranno rimossi anche:" + names + "\n\nContinuare?",
+                              {}, platform::MsgIcon::Question,
+                              platform::MsgButtons::YesNo) != platform::MsgAnswer::Yes) {
+        return false;
+    }
+    for (SetupOption* p : subs) {
+        p->selected = true;
+    }
+    return true;
+}
+
+} // namespace
+
+bool UninstallPage::validatePage() {
+    return TakeSubProducts(Session());
+}
+
 UninstallChoicePage::UninstallChoicePage(SetupWizard* wizard)
     : SetupPage(wizard, "Sta disinstallando") {
     auto* layout = new QVBoxLayout(this);
@@ -83,7 +113,7 @@ bool UninstallChoicePage::validatePage() {
     for (int i = 0; i < list_->count() && i < int(installed.size()); ++i) {
         installed[i].selected = list_->item(i)->checkState() == Qt::Checked;
     }
-    return true;
+    return TakeSubProducts(Session());
 }
 
 void UninstallChoicePage::cleanupPage() {
@@ -127,11 +157,20 @@ void UninstallFinishPage::timerEvent(QTimerEvent* event) {
     killTimer(timer_);
     const RemovalReport report = RemoveSelected(Session(), *this);
     done_ = true;
+    QString text;
     if (!report.keptFiles.empty()) {
-        QString text = "Questi file aggiunti dopo l'installazione sono stati conservati:\n";
+        text = "Questi file aggiunti dopo l'installazione sono stati conservati:\n";
         for (const std::string& file : report.keptFiles) {
             text += QString::fromStdString(file) + "\n";
         }
+    }
+    if (!report.refused.empty()) {
+        text += "Questi percorsi registrati non sono stati toccati:\n";
+        for (const Refusal& refusal : report.refused) {
+            text += QString::fromStdString(refusal.Text()) + "\n";
+        }
+    }
+    if (!text.isEmpty()) {
         kept_->setPlainText(text);
         kept_->setVisible(true);
     }

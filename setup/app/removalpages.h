@@ -14,6 +14,7 @@ class UninstallPage : public SetupPage {
 public:
     explicit UninstallPage(SetupWizard* wizard);
     void initializePage() override;
+    bool validatePage() override;
 
 private:
     QLabel* name_;

@@ -41,6 +41,8 @@ has /usr/share/man/man1/odctool.1.gz "manual page of odctool"
 has /usr/share/man/man1/teacherpeer.1.gz "manual page of teacherpeer"
 has /usr/share/man/man1/voltteacher.1.gz "manual page of voltteacher"
 has /usr/share/doc/voltaria/copyright "copyright file"
+has /usr/share/doc/voltaria/lesson-json.md.gz "authoring reference of lessons"
+has /usr/share/doc/voltaria/lessons/indice.json.gz "JSON sources of the example lessons"
 while read -r path; do
     case "$path" in
     /usr/* | / | /usr/ | '') ;;

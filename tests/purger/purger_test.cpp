@@ -64,6 +64,17 @@ TEST_F(PurgerTest, AnUnknownPrefixOrNoArgumentStartsNothing) {
     EXPECT_EQ(sink_.Texts(), std::vector<std::string>{"Unknown prefix!"});
     EXPECT_EQ(RunPurger(self, ""), 0);
     EXPECT_EQ(sink_.Texts().size(), 1u);
+    // Without a product key nothing is removed: never every product.
+    for (const char* argument : {"I-", "I", "IVOLTSTU"}) {
+        for (const std::vector<std::string>& extra :
+             {std::vector<std::string>{}, std::vector<std::string>{"--unattended"}}) {
+            SCOPED_TRACE(argument);
+            sink_.Clear();
+            EXPECT_EQ(RunPurger(self, argument, extra), 1);
+            EXPECT_EQ(sink_.Texts(), std::vector<std::string>{
+                                         "No product to remove: the argument is I-<product>."});
+        }
+    }
     EXPECT_FALSE(fs::exists(root_ / "started"));
     EXPECT_TRUE(fs::is_empty(tmp_));
 }

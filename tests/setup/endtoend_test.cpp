@@ -123,5 +123,23 @@ TEST_F(EndToEnd, InstallThenRemoveThroughTheUninstallEntry) {
     EXPECT_TRUE(fs::is_empty(root_ / "tmp"));
 }
 
+// Off screen purger says why it does nothing on standard error and fails,
+// instead of opening a message box nobody can close.
+TEST_F(EndToEnd, PurgerOffScreenRefusesOnStandardError) {
+    const fs::path purger = fs::path(VOLTARIA_BIN_DIR) / "purger";
+    const std::pair<const char*, const char*> cases[] = {
+        {"X-VOLTSTU", "Unknown prefix!"},
+        {"I-", "No product to remove: the argument is I-<product>."},
+        {"I", "No product to remove: the argument is I-<product>."},
+    };
+    for (const auto& [argument, says] : cases) {
+        SCOPED_TRACE(argument);
+        std::string out;
+        const std::string command = "\"" + purger.string() + "\" " + argument + " 2>&1";
+        EXPECT_EQ(RunWith({"sh", "-c", command}, {{"QT_QPA_PLATFORM", "offscreen"}}, &out), 1);
+        EXPECT_NE(out.find(says), std::string::npos) << out;
+    }
+}
+
 } // namespace
 } // namespace voltaria::setup::test

@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+
+#include <sys/stat.h>
 
 namespace voltaria::setup::test {
 namespace {
@@ -115,8 +118,14 @@ TEST_F(InstallTest, InstallsSubFolderMembersRegistersAndSumsTheProgress) {
     EXPECT_NE(plain.find("Name=Senza argomenti\n"), std::string::npos);
     EXPECT_NE(plain.find("Comment=Descrizione\n"), std::string::npos);
     EXPECT_NE(plain.find("Exec=\"" + (target_ / "voltstu").string() + "\"\n"), std::string::npos);
-    // A shortcut to a document opens it through its handler.
-    EXPECT_NE(ReadAll(menu / "Documenti/Libreria.desktop").find("Type=Link\n"), std::string::npos);
+    // A shortcut to a document is an entry menus show, running the
+    // product's program on it.
+    const std::string document = ReadAll(menu / "Documenti/Libreria.desktop");
+    EXPECT_NE(document.find("Type=Application\n"), std::string::npos);
+    EXPECT_NE(document.find("Exec=\"" + (target_ / "voltstu").string() + "\" \"" +
+                            (target_ / "BIN/X.DLL").string() + "\"\n"),
+              std::string::npos)
+        << document;
 
     session_.log.Close();
     const std::string log = ReadAll(root_ / "vinst.log");
@@ -183,7 +192,8 @@ TEST_F(InstallTest, BadCabinetsFailWithTheInstallationRecorded) {
         EXPECT_TRUE(
             reg.KeyExists(RegHive::LocalMachine,
                           "SOFTWARE\\MICROSOFT\\WINDOWS\\CURRENTVERSION\\UNINSTALL\\VOLTSTU"));
-        EXPECT_TRUE(ReadInstalledProducts(session_));
+        ReadInstalledProducts(session_);
+        EXPECT_TRUE(session_.IsInstalled("VOLTSTU"));
     }
 }
 
@@ -197,7 +207,7 @@ TEST_F(InstallTest, AMissingMenuFolderFailsTheShortcutsStep) {
     EXPECT_EQ(Messages(), std::vector<std::string>{"Invalid [Product Defaults],ICONROOT key."});
     // The files are in and recorded; the removal can take them.
     EXPECT_EQ(TreeOf(target_), TreeOf(staged_));
-    EXPECT_TRUE(ReadInstalledProducts(session_));
+    ReadInstalledProducts(session_);
     ASSERT_EQ(session_.installed.size(), 1u);
     EXPECT_EQ(session_.installed[0].installedFiles.size(), 3u);
 }
@@ -234,6 +244,80 @@ TEST_F(InstallTest, LinksAlreadyInTheTargetAreNotFollowed) {
     EXPECT_EQ(ReadAll(outside / "A.TXT"), "precious");
     EXPECT_FALSE(fs::exists(outside / "X.DLL"));
     EXPECT_NE(Messages().front().find("is a link; not followed"), std::string::npos);
+}
+
+// Hostile media: each ends at once with a message, and nothing outside the
+// target is written.
+TEST_F(InstallTest, HostileMediaEndWithAMessage) {
+    struct Hostile {
+        const char* name;
+        std::function<void()> make; // after MakeGcabMedia
+        std::string says;
+        bool installs;
+    };
+    const std::string nul("\0", 1);
+    const std::vector<Hostile> cases = {
+        {"a menu section that includes itself four times",
+         [this] {
+             std::string inf = ReadAll(media_ / "main.inf");
+             inf += "[Documenti]\n$Documenti\n$Documenti\n$Documenti\n$Documenti\n";
+             WriteAll(media_ / "main.inf", inf);
+         },
+         "The menu section Documenti is used more than once", true},
+        {"the cabinet is a FIFO",
+         [this] {
+             fs::remove(media_ / "MAIN.CAB");
+             ASSERT_EQ(::mkfifo((media_ / "MAIN.CAB").c_str(), 0600), 0);
+         },
+         "MAIN.CAB is not a plain file", false},
+        {"the option INF is a FIFO",
+         [this] {
+             fs::remove(media_ / "main.inf");
+             ASSERT_EQ(::mkfifo((media_ / "main.inf").c_str(), 0600), 0);
+         },
+         "main.inf is not a plain file", false},
+        {"the option INF is /dev/zero", [this] { Option("VOLTSTU").infName = "/dev/zero"; },
+         "the INF name \"/dev/zero\" is not a file of the setup media", false},
+        {"a cabinet named outside the media",
+         [this] {
+             std::string inf = ReadAll(media_ / "main.inf");
+             inf.replace(inf.find("MAIN.CAB%1"), 10, "/dev/zero%1");
+             WriteAll(media_ / "main.inf", inf);
+         },
+         "the cabinet name \"/dev/zero\" is not a file of the setup media", false},
+        {"a file name with a NUL",
+         [this, nul] {
+             std::string inf = ReadAll(media_ / "main.inf");
+             inf.replace(inf.find("A.TXT,100"), 9, "A" + nul + "\\..\\..\\x,100");
+             WriteAll(media_ / "main.inf", inf);
+         },
+         "the file name \"A\\x00\\..\\..\\x\" would be written outside", false},
+        {"the option's folder is a link to elsewhere",
+         [this] {
+             fs::create_directories(target_.parent_path());
+             fs::create_directory_symlink(root_ / "outside", target_);
+         },
+         "is a link; not followed", false},
+    };
+    for (const Hostile& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        fs::create_directories(root_ / "outside");
+        WriteAll(root_ / "outside/indice.odc", "the user's");
+        MakeGcabMedia();
+        c.make();
+        sink_.Clear();
+        RecordingObserver observer;
+        EXPECT_EQ(Install(observer), c.installs);
+        std::string said;
+        for (const std::string& m : Messages()) {
+            said += m + "\n";
+        }
+        EXPECT_NE(said.find(c.says), std::string::npos) << said;
+        EXPECT_EQ(TreeOf(root_ / "outside"),
+                  (std::map<std::string, std::string>{{"indice.odc", "the user's"}}));
+    }
 }
 
 TEST_F(InstallTest, AnUnusableTargetFailsWithAMessage) {

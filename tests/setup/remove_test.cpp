@@ -1,5 +1,5 @@
 // Removing installed products: what goes, what stays, and what is refused.
-#include "setupfixture.h"
+#include "installedfixture.h"
 
 #include "voltaria/setup/commandline.h"
 #include "voltaria/setup/remover.h"
@@ -16,52 +16,7 @@ namespace {
 
 using platform::RegHive;
 
-const char* const kTwoProducts = "[Product Defaults]\n"
-                                 "PROD_TARGET=opt/Voltaria\n"
-                                 "AMODE=TRUE\n"
-                                 "[SourceDisksNames]\n"
-                                 "Disco,DISK1,1\n"
-                                 "[Options menu]\n"
-                                 "Simulatore,Main,main.inf,VOLTSTU,VOLTSTU,%ROOT%,1,1,1\n"
-                                 "Lezioni,Main,lez.inf,LEZIONI,VOLTSTU,lessons,1,1,1\n";
-
-class RemoveTest : public SetupFixture {
-protected:
-    void SetUp() override {
-        SetupFixture::SetUp();
-        const fs::path root = staged_ / "root";
-        const fs::path lessons = staged_ / "lessons";
-        WriteAll(root / "voltstu", "#!/bin/sh\n");
-        WriteAll(root / "purger", "#!/bin/sh\n");
-        WriteAll(root / "UNINST/vsetup", "#!/bin/sh\n");
-        WriteAll(root / "BIN/X.DLL", "dll");
-        WriteAll(lessons / "ohm.odc", "ohm");
-        Gcab(media_ / "MAIN.CAB", root, {"voltstu", "purger", "UNINST/vsetup", "BIN/X.DLL"});
-        Gcab(media_ / "LEZ.CAB", lessons, {"ohm.odc"});
-        WriteAll(media_ / "main.inf", "[Product Defaults]\nPRODCAB=MAIN.CAB%1\nICONROOT=Voltaria\n"
-                                      "[Main]\nCopyFiles=F\n[F]\nvoltstu,10\npurger,10\n"
-                                      "UNINST\\vsetup,10\nBIN\\X.DLL,3\n"
-                                      "[Product members]\nvoltstu\n"
-                                      "[Voltaria]\n%voltstu,~,Voltaria,\n");
-        WriteAll(media_ / "lez.inf", "[Product Defaults]\nPRODCAB=LEZ.CAB%1\nICONROOT=Voltaria\n"
-                                     "[Main]\nCopyFiles=F\n[F]\nohm.odc,3\n"
-                                     "[Voltaria]\n$Lezioni\n[Lezioni]\n%ohm.odc,~,Ohm,\n");
-        StartSession(kTwoProducts);
-        RecordingObserver observer;
-        ASSERT_TRUE(Install(observer)) << ::testing::PrintToString(Messages());
-        WriteAll(session_.env->simulatorSettings, "[Settings]\nlastXres=800\n");
-    }
-
-    RemovalReport Remove(const std::vector<std::string>& keys) {
-        EXPECT_TRUE(ReadInstalledProducts(session_));
-        for (SetupOption& p : session_.installed) {
-            p.selected = std::find(keys.begin(), keys.end(), p.key) != keys.end();
-        }
-        RemoveObserver observer;
-        return RemoveSelected(session_, observer);
-    }
-    fs::path Menu() const { return root_ / "home/.local/share/applications/Voltaria"; }
-};
+class RemoveTest : public TwoProductsFixture {};
 
 TEST_F(RemoveTest, TheRootGoesTheSubProductAndLauncherStay) {
     const RemovalReport report = Remove({"VOLTSTU"});
@@ -102,7 +57,15 @@ TEST_F(RemoveTest, TheLastProductTakesEverythingButTheUsersFiles) {
 }
 
 TEST_F(RemoveTest, BothAtOnceLeaveNothing) {
+    // The user's own lines of the defaults list stay byte for byte.
+    const fs::path list = session_.env->mimeappsList;
+    const std::string users = "# mine\n[Default Applications]\ntext/plain=a.desktop\n"
+                              "text/plain=b.desktop\n\n[Empty]\n";
+    WriteAll(list, "# mine\n[Default Applications]\ntext/plain=a.desktop\n"
+                   "text/plain=b.desktop\napplication/x-voltaria-lesson="
+                   "org.voltaria.Voltaria.desktop\n\n[Empty]\n");
     const RemovalReport report = Remove({"VOLTSTU", "LEZIONI"});
+    EXPECT_EQ(ReadAll(list), users);
     EXPECT_TRUE(report.ok);
     EXPECT_FALSE(fs::exists(target_));
     EXPECT_TRUE(report.keptFiles.empty());
@@ -121,9 +84,10 @@ TEST_F(RemoveTest, ALinkInTheInstallationIsNotFollowed) {
     fs::create_directory_symlink(outside, target_ / "BIN");
     const RemovalReport report = Remove({"VOLTSTU", "LEZIONI"});
     EXPECT_EQ(ReadAll(outside / "X.DLL"), "not yours");
-    EXPECT_NE(
-        std::find(report.refused.begin(), report.refused.end(), (target_ / "BIN/X.DLL").string()),
-        report.refused.end());
+    EXPECT_TRUE(std::any_of(report.refused.begin(), report.refused.end(), [&](const Refusal& r) {
+        return r.path == (target_ / "BIN/X.DLL").string() &&
+               r.record == "SOFTWARE\\Ohmlab\\VOLTSTU\\Files";
+    })) << ::testing::PrintToString(report.refused.size());
 }
 
 TEST_F(RemoveTest, DamagedEntriesNamingRootsAreRefused) {
@@ -160,6 +124,19 @@ TEST_F(RemoveTest, RemovingTwiceSaysItIsNotInstalled) {
     EXPECT_EQ(Messages().back(), "LEZIONI is not installed.");
     EXPECT_FALSE(fs::exists(target_ / "lessons"));
     EXPECT_TRUE(fs::exists(target_ / "voltstu"));
+}
+
+TEST_F(RemoveTest, TheMainProductTakesItsSubProductsAlong) {
+    ScopedEnv registry("VOLTARIA_REGISTRY_ROOT", session_.env->registryRoot.string());
+    WriteAll(target_ / "lessons/mia.odc", "mine");
+    CommandLine line;
+    line.unattended = true;
+    line.remove = "VOLTSTU";
+    const fs::path here = fs::current_path();
+    EXPECT_EQ(RunUnattended(media_ / "vsetup", line), 0);
+    fs::current_path(here);
+    EXPECT_EQ(TreeOf(target_), (std::map<std::string, std::string>{{"lessons/mia.odc", "mine"}}));
+    EXPECT_FALSE(Registry().KeyExists(RegHive::LocalMachine, "SOFTWARE\\Ohmlab"));
 }
 
 TEST(FoldersToDelete, NestedOnceAndPrefixesNotConfused) {

@@ -132,7 +132,7 @@ void SetupFixture::StartSession(const std::string& setupInf) {
     ASSERT_TRUE(info);
     session_.disks = info->disks;
     session_.defaultTarget = target_;
-    ASSERT_TRUE(ReadInstalledProducts(session_));
+    ReadInstalledProducts(session_);
     ASSERT_TRUE(ReadSessionOptions(session_));
 }
 

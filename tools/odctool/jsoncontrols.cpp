@@ -152,9 +152,14 @@ void GraphJson(const COUT_VW_GrphCtl& graph, const CVL32EDoc& doc, Json& j) {
     j["title"] = Utf8Of(graph.title);
     if (graph.xVariableSet == 1) {
         Json x = VariableJson(graph.x, doc, graph.IsTimeCurve());
-        x["from"] = graph.x.fields.defaults.start;
-        x["to"] = graph.x.fields.defaults.end;
-        x["step"] = graph.x.fields.defaults.step;
+        // Copied out of the packed record first: a JSON value made from the
+        // field itself would bind a misaligned reference.
+        const double from = graph.x.fields.defaults.start;
+        const double to = graph.x.fields.defaults.end;
+        const double step = graph.x.fields.defaults.step;
+        x["from"] = from;
+        x["to"] = to;
+        x["step"] = step;
         j["x"] = x;
     }
     Json y = Json::array();

@@ -237,32 +237,35 @@ void ApplyValues(CCompCell& cell, const Json& values, const std::string& path) {
     const uint32_t model = cell.modelId;
     auto get = [&](const char* name) { return FieldOf(values, name); };
     auto at = [&](const char* name) { return Key(path, name); };
-    // A value and its unit field, when the lesson gives it.
+    // A value, when the lesson gives it, with its unit stored in unitField.
+    // The value is answered rather than written through a reference: the
+    // blocks are packed, and a reference to one of their doubles would be a
+    // misaligned one.
     auto measured = [&](const char* name, const std::initializer_list<UnitSpelling>& units,
-                        const char* plain, double& value, auto& unitField) {
+                        const char* plain, auto& unitField) -> std::optional<double> {
         const Json* v = get(name);
         if (!v) {
-            return false;
+            return std::nullopt;
         }
         const Measure m = MeasureOf(*v, at(name), units, plain);
-        value = m.value;
         SetUnit(unitField, m.unit);
-        return true;
+        return m.value;
     };
     switch (model) {
     case 602: {
         KnownFields(values, path, {"resistance"});
         auto& b = BlockOf<voltmdls::ResistorData>(cell);
-        measured("resistance", kOhms, "Ohm", b.resistance, b.unit);
+        if (const auto v = measured("resistance", kOhms, "Ohm", b.unit)) {
+            b.resistance = *v;
+        }
         break;
     }
     case 603: {
         KnownFields(values, path, {"min", "max", "step", "value"});
         auto& b = BlockOf<voltmdls::VarResistorData>(cell);
         std::optional<std::string> unit;
-        const std::pair<const char*, double*> fields[] = {
-            {"min", &b.lower}, {"max", &b.upper}, {"step", &b.step}, {"value", &b.resistance}};
-        for (const auto& [name, field] : fields) {
+        // Each field is written by name: no pointer into the packed block.
+        const auto take = [&](const char* name, auto store) {
             if (const Json* v = get(name)) {
                 const Measure m = MeasureOf(*v, at(name), kOhms, "Ohm");
                 if (unit && *unit != m.unit) {
@@ -270,9 +273,13 @@ void ApplyValues(CCompCell& cell, const Json& values, const std::string& path) {
                          "a rheostat keeps one unit for all its values: give them all in " + *unit);
                 }
                 unit = m.unit;
-                *field = m.value;
+                store(m.value);
             }
-        }
+        };
+        take("min", [&](double value) { b.lower = value; });
+        take("max", [&](double value) { b.upper = value; });
+        take("step", [&](double value) { b.step = value; });
+        take("value", [&](double value) { b.resistance = value; });
         if (unit) {
             SetUnit(b.unit, *unit);
         }
@@ -281,8 +288,11 @@ void ApplyValues(CCompCell& cell, const Json& values, const std::string& path) {
     case 606: {
         KnownFields(values, path, {"current", "resistance"});
         auto& b = BlockOf<voltmdls::CurrentSourceData>(cell);
-        measured("current", kAmps, "A", b.current, b.currentUnit);
-        if (measured("resistance", kOhms, "Ohm", b.resistance, b.resistanceUnit)) {
+        if (const auto v = measured("current", kAmps, "A", b.currentUnit)) {
+            b.current = *v;
+        }
+        if (const auto v = measured("resistance", kOhms, "Ohm", b.resistanceUnit)) {
+            b.resistance = *v;
             b.ideal = 0;
         }
         break;
@@ -295,11 +305,15 @@ void ApplyValues(CCompCell& cell, const Json& values, const std::string& path) {
             KnownFields(values, path, {"voltage", "resistance"});
         }
         auto& b = BlockOf<voltmdls::VoltageSourceData>(cell);
-        measured("voltage", kVolts, "V", b.voltage, b.voltageUnit);
-        if (measured("resistance", kOhms, "Ohm", b.resistance, b.resistanceUnit)) {
+        if (const auto v = measured("voltage", kVolts, "V", b.voltageUnit)) {
+            b.voltage = *v;
+        }
+        if (const auto v = measured("resistance", kOhms, "Ohm", b.resistanceUnit)) {
+            b.resistance = *v;
             b.ideal = 0;
         }
-        if (measured("capacity", kAmpHours, "Ah", b.capacity, b.capacityUnit)) {
+        if (const auto v = measured("capacity", kAmpHours, "Ah", b.capacityUnit)) {
+            b.capacity = *v;
             b.charge = b.capacity;
             // An ideal battery never runs down: one given a capacity is real.
             b.ideal = 0;
@@ -344,9 +358,13 @@ void ApplyValues(CCompCell& cell, const Json& values, const std::string& path) {
     case 625: {
         KnownFields(values, path, {"voltage", "power"});
         auto& b = BlockOf<voltmdls::LampBlock>(cell);
-        measured("power", kWatts, "W", b.power, b.powerUnit);
+        if (const auto v = measured("power", kWatts, "W", b.powerUnit)) {
+            b.power = *v;
+        }
         double voltage = b.voltage;
-        measured("voltage", kVolts, "V", voltage, b.voltageUnit);
+        if (const auto v = measured("voltage", kVolts, "V", b.voltageUnit)) {
+            voltage = *v;
+        }
         // The model works out the resistance and the rated current.
         MExSetCompValue(cell.modelIdx, 701, CCmplx(voltage, 0.0), &cell, nullptr);
         break;
@@ -354,7 +372,9 @@ void ApplyValues(CCompCell& cell, const Json& values, const std::string& path) {
     case 626: {
         KnownFields(values, path, {"current"});
         auto& b = BlockOf<voltmdls::FuseBlock>(cell);
-        measured("current", kAmps, "A", b.ratedCurrent, b.currentUnit);
+        if (const auto v = measured("current", kAmps, "A", b.currentUnit)) {
+            b.ratedCurrent = *v;
+        }
         break;
     }
     case 686:
@@ -362,11 +382,16 @@ void ApplyValues(CCompCell& cell, const Json& values, const std::string& path) {
         KnownFields(values, path, {"range", "resistance"});
         auto& b = BlockOf<voltmdls::MeterBlock>(cell);
         if (model == 686) {
-            measured("range", kVolts, "V", b.range, b.rangeUnit);
+            if (const auto v = measured("range", kVolts, "V", b.rangeUnit)) {
+                b.range = *v;
+            }
         } else {
-            measured("range", kAmps, "A", b.range, b.rangeUnit);
+            if (const auto v = measured("range", kAmps, "A", b.rangeUnit)) {
+                b.range = *v;
+            }
         }
-        if (measured("resistance", kOhms, "Ohm", b.resistance, b.resistanceUnit)) {
+        if (const auto v = measured("resistance", kOhms, "Ohm", b.resistanceUnit)) {
+            b.resistance = *v;
             b.ideal = 0;
         }
         break;

@@ -1,5 +1,7 @@
 #include "voltaria/setup/cabinet.h"
 
+#include "voltaria/setup/safepath.h"
+
 #include <list>
 
 #include <mspack.h>
@@ -70,6 +72,12 @@ bool CabinetSet::Open(const std::filesystem::path& first, const NextCabinet& nex
     while (true) {
         if (impl_->names.size() >= kMaxCabinets) {
             lastError_ = "too many cabinets in the set";
+            return false;
+        }
+        // The reader would wait for ever on a FIFO and read a device to
+        // its end: only plain files are cabinets.
+        if (std::string error; !IsPlainFile(path, error)) {
+            lastError_ = error;
             return false;
         }
         impl_->names.push_back(path.string());

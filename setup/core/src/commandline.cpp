@@ -45,6 +45,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
         } else if (arg == "--remove") {
             if (auto v = value()) {
                 line.remove = *v;
+                if (v->empty()) {
+                    line.error = "--remove needs a product key or all";
+                }
             }
         } else if (arg == "--screenshots") {
             if (auto v = value()) {
@@ -84,8 +87,7 @@ int Install(const fs::path& program, const CommandLine& line) {
     if (!StartSession(session, start)) {
         return 2;
     }
-    session.version =
-        VersionText(VOLTARIA_VERSION_MAJOR, VOLTARIA_VERSION_MINOR, VOLTARIA_VERSION_PATCH);
+    session.version = std::string(kProductVersion);
     if (!ReadSessionOptions(session)) {
         return 2;
     }
@@ -142,17 +144,20 @@ int Remove(const fs::path& program, const CommandLine& line) {
     const bool all = SameText(line.remove, "all");
     StartOptions start{program, all ? std::string() : line.remove, true};
     if (!StartSession(session, start)) {
-        return 2;
+        return 1; // a product that is not installed, or a damaged start
     }
     for (SetupOption& product : session.installed) {
         product.selected = all || SameText(product.key, line.remove);
     }
-    if (!all && !session.IsInstalled(line.remove)) {
-        ShowMessage(line.remove + " is not installed.");
-        return 1;
+    // The main product takes its sub-products along.
+    for (SetupOption* sub : SubProductsLeft(session)) {
+        sub->selected = true;
     }
     RemoveObserver quiet;
     const RemovalReport report = RemoveSelected(session, quiet);
+    for (const Refusal& refusal : report.refused) {
+        ShowMessage(refusal.Text());
+    }
     for (const std::string& kept : report.keptFiles) {
         std::printf("kept: %s\n", kept.c_str());
     }

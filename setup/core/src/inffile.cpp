@@ -1,9 +1,9 @@
 #include "voltaria/setup/inffile.h"
 
+#include "voltaria/setup/safepath.h"
+
 #include <algorithm>
 #include <charconv>
-#include <fstream>
-#include <sstream>
 
 namespace voltaria::setup {
 namespace {
@@ -114,18 +114,14 @@ std::optional<unsigned long long> ParseCount(std::string_view text) {
 bool InfFile::Load(const std::filesystem::path& path) {
     path_ = path;
     sections_.clear();
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        lastError_ = "cannot read " + path.string();
+    // An INF of the media is a few kilobytes; a name that leads to a FIFO,
+    // a device or a huge file is refused rather than waited on or read.
+    constexpr std::size_t kMaxInfBytes = 16u << 20;
+    std::string text;
+    if (!ReadMediaFile(path, kMaxInfBytes, text, lastError_)) {
         return false;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) {
-        lastError_ = "cannot read " + path.string();
-        return false;
-    }
-    Parse(text.str());
+    Parse(text);
     return true;
 }
 

@@ -2,21 +2,26 @@
 
 #include "voltaria/setup/cabinet.h"
 #include "voltaria/setup/filewrite.h"
+#include "voltaria/setup/freespace.h"
 #include "voltaria/setup/inffile.h"
+#include "voltaria/setup/mimeapps.h"
 #include "voltaria/setup/safepath.h"
+#include "voltaria/setup/saferemoval.h"
 #include "voltaria/setup/setupinf.h"
 #include "voltaria/setup/xdgentries.h"
 
 #include "voltaria/platform/messages.h"
-#include "voltaria/platform/settings.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <numeric>
+#include <set>
 #include <sstream>
 #include <system_error>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace voltaria::setup {
@@ -46,6 +51,28 @@ bool SameMember(std::string_view a, std::string_view b) {
     return true;
 }
 
+// The folders an installation of these files into target makes: the target
+// and every folder below it on the way to a file that is not there yet.
+std::vector<std::string> FoldersToMake(const fs::path& target,
+                                       const std::vector<std::string>& files) {
+    std::vector<std::string> folders;
+    std::set<std::string> seen;
+    const auto add = [&](const fs::path& folder) {
+        struct stat info {};
+        if (::lstat(folder.c_str(), &info) != 0 && seen.insert(folder.string()).second) {
+            folders.push_back(folder.string());
+        }
+    };
+    add(target);
+    for (const std::string& file : files) {
+        for (fs::path f = fs::path(file).parent_path(); PathContains(target, f) && f != target;
+             f = f.parent_path()) {
+            add(f);
+        }
+    }
+    return folders;
+}
+
 class Install {
 public:
     Install(SetupSession& session, SetupOption& option, InstallObserver& observer)
@@ -65,6 +92,7 @@ private:
                        std::uint64_t& done);
     void SearchForEngines(const InfFile& inf);
     bool DoShortcuts(const InfFile& inf);
+    std::optional<fs::path> LinkInTarget() const;
     bool ShortcutSection(const InfFile& inf, const std::string& section, const fs::path& folder,
                          int depth);
     bool WriteProductKey();
@@ -83,6 +111,9 @@ private:
     SetupEnv env_;
     platform::Registry reg_;
     std::vector<bool> extracted_;
+    // Menu sections already made: a section that includes itself, or one
+    // named twice, is made once.
+    std::set<std::string> sectionsMade_;
 };
 
 bool Install::PromptForDisk(int number, const std::string& fileSought) {
@@ -111,12 +142,18 @@ bool Install::Run() {
     if (o_.targetDir.empty() || !o_.targetDir.is_absolute()) {
         return Fail(Format("%s: no installation folder.", name.c_str()));
     }
+    // The option's INF is a file of the media, named relative to it.
+    if (!SafeRelativePath(o_.infName)) {
+        return Fail(Format("%s: the INF name \"%s\" is not a file of the setup media.",
+                           name.c_str(), PrintablePath(o_.infName).c_str()));
+    }
     if (o_.diskNumber != s_.currentDisk && !PromptForDisk(o_.diskNumber, o_.infName)) {
         return false;
     }
     obs_.StepEnabled(1);
     InfFile inf;
     if (!inf.Load(s_.setupDir / o_.infName)) {
+        ShowMessage(inf.LastError());
         return Fail(Format("SetupOpenInfFile: Error:#%u ", unsigned(ENOENT)));
     }
     s_.log.Option(name, "start copy");
@@ -168,6 +205,12 @@ bool Install::Copy(const InfFile& inf) {
         return false;
     }
     o_.cabinets = *cabinets;
+    for (const CabinetRef& cab : o_.cabinets) {
+        if (!SafeRelativePath(cab.file)) {
+            return Fail(Format("%s: the cabinet name \"%s\" is not a file of the setup media.",
+                               o_.displayName.c_str(), PrintablePath(cab.file).c_str()));
+        }
+    }
 
     // Every name is checked, and the whole list recorded, before the first
     // byte is written: a failure half way leaves nothing unknown behind.
@@ -177,15 +220,39 @@ bool Install::Copy(const InfFile& inf) {
         if (!relative) {
             return Fail(Format("%s: the file name \"%s\" would be written outside the "
                                "installation; refused.",
-                               o_.displayName.c_str(), file.c_str()));
+                               o_.displayName.c_str(), PrintablePath(file).c_str()));
         }
         o_.installedFiles.push_back((o_.targetDir / *relative).string());
     }
+    // The folders it makes are recorded before they are made, with those an
+    // earlier installation of the option made, so that removal takes them
+    // and never a folder of the user's.
+    std::vector<std::string> earlier;
+    std::string why;
+    const std::string foldersKey = ProductKey(o_) + "\\" + std::string(kFoldersKey);
+    if (reg_.KeyExists(RegHive::LocalMachine, foldersKey)) {
+        ReadRecordList(reg_, foldersKey, "Folder", earlier, why);
+    }
+    o_.folders = FoldersToMake(o_.targetDir, o_.installedFiles);
+    for (const std::string& folder : earlier) {
+        if (IsRecordedForm(folder) && PathContains(o_.targetDir, folder) &&
+            std::find(o_.folders.begin(), o_.folders.end(), folder) == o_.folders.end()) {
+            o_.folders.push_back(folder);
+        }
+    }
+    o_.foldersRecorded = true;
     std::error_code ec;
     fs::create_directories(o_.targetDir, ec);
     if (ec || !fs::is_directory(o_.targetDir, ec)) {
         return Fail(Format("%s: cannot create the folder %s.", o_.displayName.c_str(),
                            o_.targetDir.string().c_str()));
+    }
+    // Nothing is written through a link inside the installation: not the
+    // option's folder itself, nor a folder between the installation root
+    // and it (a "lessons" link to elsewhere).
+    if (const auto link = LinkInTarget()) {
+        return Fail(Format("%s: %s is a link; not followed.", o_.displayName.c_str(),
+                           link->string().c_str()));
     }
     if (const auto root = inf.Value(kProductDefaults, "ICONROOT")) {
         if (const auto relative = SafeRelativePath(*root)) {
@@ -303,6 +370,26 @@ void Install::SearchForEngines(const InfFile& inf) {
     }
 }
 
+std::optional<fs::path> Install::LinkInTarget() const {
+    const fs::path root = PathContains(s_.defaultTarget, o_.targetDir)
+                              ? NormalPath(s_.defaultTarget)
+                              : NormalPath(o_.targetDir);
+    fs::path at = root;
+    if (IsLink(at)) {
+        return at;
+    }
+    for (const fs::path& part : NormalPath(o_.targetDir).lexically_relative(root)) {
+        if (part == ".") {
+            continue;
+        }
+        at /= part;
+        if (IsLink(at)) {
+            return at;
+        }
+    }
+    return std::nullopt;
+}
+
 bool Install::DoShortcuts(const InfFile& inf) {
     const auto root = inf.Value(kProductDefaults, "ICONROOT");
     const auto relative = root ? SafeRelativePath(*root) : std::nullopt;
@@ -311,6 +398,7 @@ bool Install::DoShortcuts(const InfFile& inf) {
     }
     o_.shortcutRoot = env_.dataHome / "applications" / *relative;
     o_.shortcuts.clear();
+    sectionsMade_ = {ToUpper(*root)};
     return ShortcutSection(inf, *root, o_.shortcutRoot, 0);
 }
 
@@ -334,7 +422,13 @@ bool Install::ShortcutSection(const InfFile& inf, const std::string& section,
             const std::string name = FieldOr(SplitFields(text.substr(1), ","), 0);
             const auto sub = SafeRelativePath(name);
             if (!sub || std::distance(sub->begin(), sub->end()) != 1) {
-                ShowMessage(Format("Invalid shortcut folder %s.", name.c_str()));
+                ShowMessage(Format("Invalid shortcut folder %s.", PrintablePath(name).c_str()));
+                continue;
+            }
+            if (!sectionsMade_.insert(ToUpper(name)).second) {
+                ShowMessage(Format("The menu section %s is used more than once; its folder is "
+                                   "made once.",
+                                   PrintablePath(name).c_str()));
                 continue;
             }
             if (!ShortcutSection(inf, name, folder / *sub, depth + 1)) {
@@ -361,6 +455,7 @@ bool Install::ShortcutSection(const InfFile& inf, const std::string& section,
             entry.workingDir = o_.targetDir;
             entry.application =
                 fs::is_regular_file(entry.target, ec) && ::access(entry.target.c_str(), X_OK) == 0;
+            entry.opener = o_.mainProgram;
             const fs::path file = folder / (linkName + std::string(kDesktopSuffix));
             std::string error;
             if (!WriteTextFile(file, DesktopEntryText(entry), error)) {
@@ -375,31 +470,27 @@ bool Install::ShortcutSection(const InfFile& inf, const std::string& section,
 
 bool Install::WriteProductKey() {
     const std::string key = ProductKey(o_);
-    const std::string shortcuts = key + "\\" + std::string(kShortcutsKey);
-    const std::string files = key + "\\" + std::string(kFilesKey);
-    // Old lists go first, so that a shorter list leaves no stale tail.
-    reg_.DeleteTree(RegHive::LocalMachine, shortcuts);
-    reg_.DeleteTree(RegHive::LocalMachine, files);
-    if (!Set(RegHive::LocalMachine, key, "Version", s_.version) ||
-        !Set(RegHive::LocalMachine, key, "PID", o_.parentKey) ||
-        !Set(RegHive::LocalMachine, key, "ShrtcutRoot", o_.shortcutRoot.string()) ||
-        !Set(RegHive::LocalMachine, key, "FilesPath", o_.targetDir.string()) ||
-        !Set(RegHive::LocalMachine, key, "DisplayName", o_.displayName) ||
-        !Set(RegHive::LocalMachine, shortcuts, "", std::to_string(o_.shortcuts.size())) ||
-        !Set(RegHive::LocalMachine, files, "", std::to_string(o_.installedFiles.size()))) {
-        return false;
+    const auto list = [&](std::string_view name, std::string_view entry,
+                          const std::vector<std::string>& items) {
+        // The whole list is rewritten, so that a shorter one leaves no stale
+        // tail.
+        return WriteRecordList(reg_, key + "\\" + std::string(name), entry, items) ||
+               Fail("Registry: " + reg_.LastError());
+    };
+    // One write of the hive for the whole record, whatever its length.
+    reg_.BeginBatch();
+    const bool written = Set(RegHive::LocalMachine, key, "Version", s_.version) &&
+                         Set(RegHive::LocalMachine, key, "PID", o_.parentKey) &&
+                         Set(RegHive::LocalMachine, key, "ShrtcutRoot", o_.shortcutRoot.string()) &&
+                         Set(RegHive::LocalMachine, key, "FilesPath", o_.targetDir.string()) &&
+                         Set(RegHive::LocalMachine, key, "DisplayName", o_.displayName) &&
+                         list(kShortcutsKey, "Shrt", o_.shortcuts) &&
+                         list(kFilesKey, "File", o_.installedFiles) &&
+                         (!o_.foldersRecorded || list(kFoldersKey, "Folder", o_.folders));
+    if (!reg_.CommitBatch()) {
+        return written && Fail("Registry: " + reg_.LastError());
     }
-    for (std::size_t i = 0; i < o_.shortcuts.size(); ++i) {
-        if (!Set(RegHive::LocalMachine, shortcuts, "Shrt" + std::to_string(i), o_.shortcuts[i])) {
-            return false;
-        }
-    }
-    for (std::size_t i = 0; i < o_.installedFiles.size(); ++i) {
-        if (!Set(RegHive::LocalMachine, files, "File" + std::to_string(i), o_.installedFiles[i])) {
-            return false;
-        }
-    }
-    return true;
+    return written;
 }
 
 bool Install::RegisterDocumentType() {
@@ -459,18 +550,21 @@ bool Install::RegisterDocumentType() {
         !WriteTextFile(handler, HandlerEntryText(o_.mainProgram, o_.targetDir), error)) {
         return Fail(error);
     }
-    platform::SettingsStore defaults(env_.mimeappsList);
-    if (!defaults.SetString("Default Applications", kLessonMimeType,
-                            std::string(kAppId) + std::string(kDesktopSuffix))) {
-        return Fail(defaults.LastError());
+    if (!SetDefaultHandler(env_.mimeappsList, kLessonMimeType,
+                           std::string(kAppId) + std::string(kDesktopSuffix), error)) {
+        return Fail(error);
     }
     if (env_.runUpdaters) {
-        if (HaveProgram("update-mime-database")) {
+        const bool mime = HaveProgram("update-mime-database");
+        const bool desktop = HaveProgram("update-desktop-database");
+        if (mime) {
             RunProgram({"update-mime-database", (env_.dataHome / "mime").string()});
         }
-        if (HaveProgram("update-desktop-database")) {
+        if (desktop) {
             RunProgram({"update-desktop-database", (env_.dataHome / "applications").string()});
         }
+        // Without them the desktop learns of the type at the next login.
+        s_.restartNeeded = s_.restartNeeded || !mime || !desktop;
     }
     return true;
 }
@@ -519,6 +613,11 @@ bool InstallOption(SetupSession& session, SetupOption& option, InstallObserver& 
 }
 
 bool InstallSelected(SetupSession& session, InstallObserver& observer) {
+    // Nothing is copied that would not fit.
+    if (const std::string why = WhyNoRoom(session); !why.empty()) {
+        ShowMessage(why);
+        return false;
+    }
     for (SetupOption& option : session.options) {
         if (option.selected && option.installable && !InstallOption(session, option, observer)) {
             return false;

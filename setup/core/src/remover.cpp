@@ -1,19 +1,18 @@
 #include "voltaria/setup/remover.h"
 
 #include "voltaria/setup/inffile.h"
+#include "voltaria/setup/mimeapps.h"
 #include "voltaria/setup/safepath.h"
+#include "voltaria/setup/saferemoval.h"
 #include "voltaria/setup/setupinf.h"
 #include "voltaria/setup/xdgentries.h"
 
 #include "voltaria/platform/messages.h"
-#include "voltaria/platform/settings.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <set>
 #include <system_error>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace voltaria::setup {
@@ -28,46 +27,30 @@ bool EndsWithNoCase(std::string_view text, std::string_view suffix) {
            SameText(text.substr(text.size() - suffix.size()), suffix);
 }
 
-// True when some folder between root (excluded) and path (excluded) is a
-// link, or path lies outside root: then the path must not be touched.
-bool ReachedThroughLink(const fs::path& root, const fs::path& path) {
-    if (!PathContains(root, path)) {
-        return true;
-    }
-    const fs::path relative = NormalPath(path).lexically_relative(NormalPath(root));
-    fs::path at = NormalPath(root);
-    auto it = relative.begin();
-    for (std::size_t i = 0, n = std::distance(relative.begin(), relative.end()); i + 1 < n;
-         ++i, ++it) {
-        at /= *it;
-        if (IsLink(at)) {
-            return true;
-        }
-    }
-    return false;
+std::string ProductKey(const SetupOption& p) {
+    return std::string(kMakerKey) + "\\" + p.key;
 }
 
-// True when the folder holds a file (or a link) at any depth; links to
-// folders are not entered.
-bool HoldsFile(const fs::path& folder) {
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(folder, ec)) {
-        if (entry.is_symlink(ec) || !entry.is_directory(ec) || HoldsFile(entry.path())) {
-            return true;
-        }
-    }
-    return false;
+std::string SubKey(const SetupOption& p, std::string_view name) {
+    return ProductKey(p) + "\\" + std::string(name);
 }
 
-// Removes a tree of folders that holds no file.
-void RemoveEmptyTree(const fs::path& folder) {
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(folder, ec)) {
-        if (!entry.is_symlink(ec) && entry.is_directory(ec)) {
-            RemoveEmptyTree(entry.path());
-        }
+// Why path is not an absolute path of the form setup writes lying at or
+// below folder (strictly below unless allowSame), compared by components;
+// empty when it is.
+std::string WhyNotIn(const fs::path& folder, std::string_view path, bool allowSame) {
+    std::string why;
+    if (!IsRecordedForm(path, &why)) {
+        return why;
     }
-    ::rmdir(folder.c_str());
+    if (!PathContains(folder, path) || (!allowSame && SamePath(folder, path))) {
+        return "lies outside " + PrintablePath(folder.string());
+    }
+    return {};
+}
+
+bool LiesIn(const fs::path& folder, std::string_view path, bool allowSame) {
+    return WhyNotIn(folder, path, allowSame).empty();
 }
 
 void ListFiles(const fs::path& folder, std::vector<std::string>& out) {
@@ -81,150 +64,400 @@ void ListFiles(const fs::path& folder, std::vector<std::string>& out) {
     }
 }
 
+std::size_t Depth(const std::string& path) {
+    return static_cast<std::size_t>(std::count(path.begin(), path.end(), '/'));
+}
+
 class Removal {
 public:
     Removal(SetupSession& session, RemoveObserver& observer)
-        : s_(session), obs_(observer), env_(session.Env()), reg_(env_.registryRoot) {}
+        : s_(session), obs_(observer), reg_(session.Env().registryRoot) {}
 
     RemovalReport Run();
 
 private:
-    void Product(const SetupOption& product);
-    void Shortcuts(const SetupOption& product);
-    void DocumentType();
-    void Files();
+    // Who takes a folder that stays because a staying product still uses
+    // it: the root's folders go with the launcher, menu folders to the
+    // staying product whose menu they hold.
+    enum class Kind { Product, Root, Menu };
+    // A folder to remove once every file is gone, when it is empty.
+    struct Folder {
+        std::string record;
+        fs::path place;
+        std::string path;
+        Kind kind;
+    };
+
+    SetupEnv EnvFor(const SetupOption& p) const {
+        return s_.env ? *s_.env : SetupEnv::ForTarget(p.targetDir);
+    }
+    void Refuse(const std::string& record, std::string_view path, const std::string& why);
+    // Deletes one recorded file by the rule; false when the system failed.
+    bool DeleteFile(const std::string& record, const fs::path& place, std::string_view path);
+    void Shortcuts(const SetupOption& p);
+    void DocumentType(const SetupOption& p);
+    void ProductFiles(const SetupOption& p);
+    void LauncherFiles(const SetupOption& p);
+    void Folders();
+    void HandDown();
+    void Keys();
+    void KeptFiles();
     bool Staying(const fs::path& path) const;
 
     SetupSession& s_;
     RemoveObserver& obs_;
-    SetupEnv env_;
     platform::Registry reg_;
     RemovalReport report_;
-    std::vector<fs::path> directoriesToDelete_;
+    std::vector<Folder> folders_;
+    std::set<std::string> stayingFiles_;
+    std::set<std::string> keep_;
+    // Products whose files could not all be deleted: their records stay, so
+    // that the removal can be tried again.
+    std::set<const SetupOption*> failed_;
+    // A staying product that takes the launcher, and what it takes.
+    const SetupOption* heir_ = nullptr;
     fs::path launcherDir_;
+    std::vector<std::string> launcherFiles_;
+    std::vector<std::string> launcherFolders_;
+    // Menu folders that stay for a staying product, by product.
+    std::vector<std::pair<const SetupOption*, std::string>> menuFolders_;
+    std::vector<fs::path> placesLeft_;
 };
 
+void Removal::Refuse(const std::string& record, std::string_view path, const std::string& why) {
+    report_.refused.push_back(Refusal{record, std::string(path), why});
+}
+
+bool Removal::DeleteFile(const std::string& record, const fs::path& place, std::string_view path) {
+    const RemoveResult result = RemoveRecordedFile(place, path);
+    switch (result.outcome) {
+    case RemoveOutcome::Removed:
+    case RemoveOutcome::Gone:
+    case RemoveOutcome::Kept:
+        return true;
+    case RemoveOutcome::Refused:
+        Refuse(record, path, result.why);
+        return true;
+    case RemoveOutcome::Failed:
+        break;
+    }
+    ShowMessage(Format("DeleteFile: %s ,\n%s", result.why.c_str(), PrintablePath(path).c_str()));
+    report_.ok = false;
+    return false;
+}
+
 RemovalReport Removal::Run() {
-    bool first = true;
-    for (const SetupOption& product : s_.installed) {
-        if (product.selected) {
-            obs_.ProductStarted(product, first);
-            first = false;
-            Product(product);
+    for (const SetupOption& p : s_.installed) {
+        if (!p.selected) {
+            heir_ = heir_ ? heir_ : &p;
+            stayingFiles_.insert(p.installedFiles.begin(), p.installedFiles.end());
         }
     }
+    bool first = true;
+    for (const SetupOption& p : s_.installed) {
+        if (!p.selected) {
+            continue;
+        }
+        obs_.ProductStarted(p, first);
+        first = false;
+        obs_.StepEnabled(1);
+        obs_.StepDone(1);
+        obs_.StepEnabled(2);
+        Shortcuts(p);
+        if (p.IsRoot()) {
+            DocumentType(p);
+        }
+        obs_.StepDone(2);
+    }
     obs_.StepEnabled(3);
-    Files();
+    for (const SetupOption& p : s_.installed) {
+        if (p.selected) {
+            ProductFiles(p);
+            LauncherFiles(p);
+        }
+    }
+    Folders();
+    KeptFiles();
+    // The records go last, in one write: what could not be deleted stays
+    // known.
+    reg_.BeginBatch();
+    HandDown();
+    Keys();
+    if (!reg_.CommitBatch()) {
+        ShowMessage("Registry: " + reg_.LastError());
+        report_.ok = false;
+    }
     obs_.StepDone(3);
     obs_.StepDone(1);
     return report_;
 }
 
-void Removal::Product(const SetupOption& p) {
-    obs_.StepEnabled(1);
-    obs_.StepDone(1);
-    obs_.StepEnabled(2);
-    Shortcuts(p);
-    reg_.DeleteTree(RegHive::LocalMachine, std::string(kUninstallKey) + "\\" + p.key);
-
-    std::error_code ec;
-    // The folder that holds the launcher: the product's own or its parent.
-    if (launcherDir_.empty() && !p.targetDir.empty()) {
-        if (fs::is_directory(p.targetDir / kLauncherFolder, ec)) {
-            launcherDir_ = p.targetDir;
-        } else if (fs::is_directory(p.targetDir.parent_path() / kLauncherFolder, ec)) {
-            launcherDir_ = p.targetDir.parent_path();
-        }
-    }
-    if (!p.targetDir.empty()) {
-        AddFolderToDelete(directoriesToDelete_, p.targetDir);
-    }
-
-    if (p.IsRoot()) {
-        DocumentType();
-        reg_.DeleteTree(RegHive::ClassesRoot, "Applications\\" + p.parentKey + ".EXE");
-        reg_.DeleteTree(RegHive::LocalMachine,
-                        "SOFTWARE\\CLASSES\\APPLICATIONS\\" + p.parentKey + ".EXE");
-        // The simulator's settings (HKEY_CURRENT_USER\SOFTWARE\Ohmlab\VLS).
-        reg_.DeleteTree(RegHive::CurrentUser, std::string(kMakerKey) + "\\VLS");
-        if (!env_.simulatorSettings.empty() && !IsLink(env_.simulatorSettings)) {
-            fs::remove(env_.simulatorSettings, ec);
-            // Its folders, when nothing else is in them.
-            ::rmdir(env_.simulatorSettings.parent_path().c_str());
-            ::rmdir(env_.simulatorSettings.parent_path().parent_path().c_str());
-        }
-    }
-    const std::string key = std::string(kMakerKey) + "\\" + p.key;
-    reg_.DeleteTree(RegHive::LocalMachine, key + "\\" + std::string(kShortcutsKey));
-    reg_.DeleteTree(RegHive::LocalMachine, key);
-    if (reg_.SubKeys(RegHive::LocalMachine, kMakerKey).empty()) {
-        reg_.DeleteTree(RegHive::LocalMachine, kMakerKey);
-    }
-    obs_.StepDone(2);
-}
-
 void Removal::Shortcuts(const SetupOption& p) {
-    std::error_code ec;
-    const fs::path& root = p.shortcutRoot;
-    if (root.empty() || IsProtectedFolder(root) || !fs::is_directory(root, ec) || IsLink(root)) {
+    if (p.shortcuts.empty()) {
+        return;
+    }
+    const std::string record = SubKey(p, kShortcutsKey);
+    const fs::path apps = EnvFor(p).dataHome / "applications";
+    const std::string root = p.shortcutRoot.string();
+    if (const std::string why = WhyNotIn(apps, root, false); !why.empty()) {
+        for (const std::string& entry : p.shortcuts) {
+            Refuse(record, entry,
+                   "its menu folder " + PrintablePath(root) + " is not below " + apps.string() +
+                       " (it " + why + ")");
+        }
         return;
     }
     for (const std::string& entry : p.shortcuts) {
-        if (!EndsWithNoCase(entry, kDesktopSuffix)) {
-            continue; // a folder: it goes with the tree below when empty
+        if (const std::string why = WhyNotIn(root, entry, true); !why.empty()) {
+            Refuse(record, entry, why);
+        } else if (EndsWithNoCase(entry, kDesktopSuffix)) {
+            if (!DeleteFile(record, apps, entry)) {
+                failed_.insert(&p);
+            }
+        } else {
+            folders_.push_back(Folder{record, apps, entry, Kind::Menu});
         }
-        if (ReachedThroughLink(root, entry) || SamePath(root, entry)) {
-            report_.refused.push_back(entry);
-            continue;
-        }
-        if (::unlink(entry.c_str()) != 0 && errno != ENOENT) {
-            ShowMessage(entry + "- Can't remove!");
-        }
-    }
-    for (const auto& entry : fs::directory_iterator(root, ec)) {
-        if (!entry.is_symlink(ec) && entry.is_directory(ec) && !HoldsFile(entry.path())) {
-            RemoveEmptyTree(entry.path());
-        }
-    }
-    if (!HoldsFile(root)) {
-        RemoveEmptyTree(root);
     }
 }
 
-void Removal::DocumentType() {
+void Removal::DocumentType(const SetupOption& p) {
     const std::string doc(kDocumentType);
-    const auto mime = reg_.Get(RegHive::ClassesRoot, doc, "MimePackage");
-    const auto handler = reg_.Get(RegHive::ClassesRoot, doc, "HandlerEntry");
-    const auto mimeapps = reg_.Get(RegHive::ClassesRoot, doc, "MimeappsList");
-    const auto removeOwn = [&](const std::optional<std::string>& file, std::string_view name) {
-        // Only a file of the name this program gives it.
-        if (file && fs::path(*file).filename() == name && !IsLink(*file)) {
-            ::unlink(file->c_str());
-        }
+    const std::string record = "HKEY_CLASSES_ROOT\\" + doc;
+    const SetupEnv env = EnvFor(p);
+    struct Own {
+        const char* value;
+        fs::path place;
+        fs::path file;
     };
-    removeOwn(mime, std::string(kAppId) + ".xml");
-    removeOwn(reg_.Get(RegHive::ClassesRoot, doc, "appsIcon"), std::string(kIconName) + ".svg");
-    removeOwn(reg_.Get(RegHive::ClassesRoot, doc, "mimetypesIcon"),
-              std::string(kLessonIconName) + ".svg");
-    removeOwn(handler, std::string(kAppId) + std::string(kDesktopSuffix));
-    if (mimeapps && fs::path(*mimeapps).filename() == "mimeapps.list") {
-        platform::SettingsStore defaults{fs::path(*mimeapps)};
-        const std::string ours = std::string(kAppId) + std::string(kDesktopSuffix);
-        if (defaults.GetString("Default Applications", kLessonMimeType) == ours) {
-            defaults.Remove("Default Applications", kLessonMimeType);
+    const fs::path icons = env.dataHome / "icons";
+    const Own owns[] = {
+        {"MimePackage", env.dataHome / "mime",
+         env.dataHome / "mime/packages" / (std::string(kAppId) + ".xml")},
+        {"HandlerEntry", env.dataHome / "applications",
+         env.dataHome / "applications" / (std::string(kAppId) + std::string(kDesktopSuffix))},
+        {"appsIcon", icons, icons / "hicolor/scalable/apps" / (std::string(kIconName) + ".svg")},
+        {"mimetypesIcon", icons,
+         icons / "hicolor/scalable/mimetypes" / (std::string(kLessonIconName) + ".svg")},
+    };
+    bool removedAny = false;
+    for (const Own& own : owns) {
+        const auto file = reg_.Get(RegHive::ClassesRoot, doc, own.value);
+        if (!file) {
+            continue;
+        }
+        // Only the file this program writes there, under that name.
+        if (!IsRecordedForm(*file) || !SamePath(own.file, *file)) {
+            Refuse(record + "\\" + own.value, *file, "is not " + own.file.string());
+        } else if (!DeleteFile(record + "\\" + own.value, own.place, *file)) {
+            failed_.insert(&p);
+        } else {
+            removedAny = true;
         }
     }
-    if (env_.runUpdaters && mime && handler) {
-        const fs::path mimeRoot = fs::path(*mime).parent_path().parent_path();
-        if (HaveProgram("update-mime-database") && mimeRoot.filename() == "mime") {
-            RunProgram({"update-mime-database", mimeRoot.string()});
+    if (const auto list = reg_.Get(RegHive::ClassesRoot, doc, "MimeappsList")) {
+        std::string error;
+        if (!IsRecordedForm(*list) || !SamePath(env.mimeappsList, *list)) {
+            Refuse(record + "\\MimeappsList", *list, "is not " + env.mimeappsList.string());
+        } else if (!RemoveDefaultHandler(*list, kLessonMimeType,
+                                         std::string(kAppId) + std::string(kDesktopSuffix),
+                                         error)) {
+            ShowMessage(error);
+        }
+    }
+    if (env.runUpdaters && removedAny) {
+        if (HaveProgram("update-mime-database")) {
+            RunProgram({"update-mime-database", (env.dataHome / "mime").string()});
         }
         if (HaveProgram("update-desktop-database")) {
-            RunProgram({"update-desktop-database", fs::path(*handler).parent_path().string()});
+            RunProgram({"update-desktop-database", (env.dataHome / "applications").string()});
         }
     }
-    reg_.DeleteTree(RegHive::ClassesRoot, doc);
-    reg_.DeleteTree(RegHive::ClassesRoot, kLessonExtension);
+    // The simulator's settings go with it.
+    std::error_code ec;
+    if (!env.simulatorSettings.empty() && !IsLink(env.simulatorSettings)) {
+        fs::remove(env.simulatorSettings, ec);
+        // Its folders, when nothing else is in them.
+        ::rmdir(env.simulatorSettings.parent_path().c_str());
+        ::rmdir(env.simulatorSettings.parent_path().parent_path().c_str());
+    }
+}
+
+void Removal::ProductFiles(const SetupOption& p) {
+    const std::string record = SubKey(p, kFilesKey);
+    const fs::path& place = p.targetDir;
+    if (const std::string why = WhyNotAPlace(place.string()); !why.empty()) {
+        if (!p.installedFiles.empty() || !p.folders.empty()) {
+            Refuse(ProductKey(p) + "\\FilesPath", place.string(), why);
+        }
+        return;
+    }
+    placesLeft_.push_back(place);
+    // The launcher (purger and UNINST/) stays for the products that stay.
+    const auto isLauncher = [&](const std::string& file) {
+        return p.IsRoot() && (SamePath(place / kPurgerName, file) ||
+                              LiesIn(place / kLauncherFolder, file, false));
+    };
+    const Kind kind = p.IsRoot() ? Kind::Root : Kind::Product;
+    std::set<std::string> parents;
+    for (const std::string& file : p.installedFiles) {
+        if (stayingFiles_.count(file)) {
+            keep_.insert(file);
+        } else if (heir_ && isLauncher(file)) {
+            launcherDir_ = place;
+            launcherFiles_.push_back(file);
+            keep_.insert(file);
+        } else if (!DeleteFile(record, place, file)) {
+            failed_.insert(&p);
+        } else if (!p.foldersRecorded && LiesIn(place, file, false)) {
+            for (fs::path f = fs::path(file).parent_path(); PathContains(place, f);
+                 f = f.parent_path()) {
+                parents.insert(f.string());
+            }
+        }
+    }
+    if (p.foldersRecorded) {
+        for (const std::string& folder : p.folders) {
+            if (const std::string why = WhyNotIn(place, folder, true); !why.empty()) {
+                Refuse(SubKey(p, kFoldersKey), folder, why);
+            } else {
+                folders_.push_back(Folder{SubKey(p, kFoldersKey), place, folder, kind});
+            }
+        }
+    } else {
+        // A record from before folders were recorded: the folders that held
+        // its files.
+        for (const std::string& folder : parents) {
+            folders_.push_back(Folder{record, place, folder, kind});
+        }
+    }
+}
+
+void Removal::LauncherFiles(const SetupOption& p) {
+    if (p.launcherFiles.empty() && p.launcherFolders.empty()) {
+        return;
+    }
+    const std::string record = SubKey(p, kLauncherKey);
+    const fs::path& place = p.launcherDir;
+    // Handed down from the product whose folder holds this one, or this
+    // product's own.
+    const bool ours = SamePath(place, p.targetDir) || SamePath(place, p.targetDir.parent_path());
+    if (const std::string why = WhyNotAPlace(place.string()); !why.empty() || !ours) {
+        Refuse(record + "\\Folder", place.string(),
+               why.empty() ? "is neither " + p.targetDir.string() + " nor the folder above it"
+                           : why);
+        return;
+    }
+    placesLeft_.push_back(place);
+    for (const std::string& file : p.launcherFiles) {
+        const bool launcher = SamePath(place / kPurgerName, file) ||
+                              (LiesIn(place / kLauncherFolder, file, false) &&
+                               SamePath(fs::path(file).parent_path(), place / kLauncherFolder));
+        if (!launcher) {
+            Refuse(record, file,
+                   "is neither " + (place / kPurgerName).string() + " nor in " +
+                       (place / kLauncherFolder).string());
+        } else if (heir_) {
+            launcherDir_ = place;
+            launcherFiles_.push_back(file);
+            keep_.insert(file);
+        } else if (!DeleteFile(record, place, file)) {
+            failed_.insert(&p);
+        }
+    }
+    for (const std::string& folder : p.launcherFolders) {
+        if (const std::string why = WhyNotIn(place, folder, true); !why.empty()) {
+            Refuse(record + "\\" + std::string(kFoldersKey), folder, why);
+        } else {
+            folders_.push_back(
+                Folder{record + "\\" + std::string(kFoldersKey), place, folder, Kind::Root});
+        }
+    }
+}
+
+void Removal::Folders() {
+    // Deepest first, so that a folder emptied by the one below it goes too.
+    std::stable_sort(folders_.begin(), folders_.end(), [](const Folder& a, const Folder& b) {
+        return Depth(a.path) > Depth(b.path);
+    });
+    for (const Folder& f : folders_) {
+        const RemoveResult result = RemoveRecordedFolder(f.place, f.path);
+        switch (result.outcome) {
+        case RemoveOutcome::Removed:
+        case RemoveOutcome::Gone:
+            break;
+        case RemoveOutcome::Refused:
+            Refuse(f.record, f.path, result.why);
+            break;
+        case RemoveOutcome::Failed:
+            ShowMessage(result.why + ": " + PrintablePath(f.path));
+            break;
+        case RemoveOutcome::Kept:
+            // Still in use by a product that stays: its record takes it.
+            if (heir_ && f.kind == Kind::Root) {
+                launcherDir_ = launcherDir_.empty() ? f.place : launcherDir_;
+                launcherFolders_.push_back(f.path);
+            }
+            for (const SetupOption& p : s_.installed) {
+                if (f.kind == Kind::Menu && !p.selected && !p.shortcuts.empty() &&
+                    LiesIn(p.shortcutRoot, f.path, true)) {
+                    menuFolders_.emplace_back(&p, f.path);
+                    break;
+                }
+            }
+            break;
+        }
+    }
+}
+
+void Removal::HandDown() {
+    if (heir_ && (!launcherFiles_.empty() || !launcherFolders_.empty())) {
+        // Added to what the heir may hold already.
+        std::vector<std::string> files = heir_->launcherFiles;
+        files.insert(files.end(), launcherFiles_.begin(), launcherFiles_.end());
+        launcherFolders_.insert(launcherFolders_.begin(), heir_->launcherFolders.begin(),
+                                heir_->launcherFolders.end());
+        const std::string key = SubKey(*heir_, kLauncherKey);
+        if (!WriteRecordList(reg_, key, "File", files) ||
+            !reg_.Set(RegHive::LocalMachine, key, "Folder", launcherDir_.string()) ||
+            !WriteRecordList(reg_, key + "\\" + std::string(kFoldersKey), "Folder",
+                             launcherFolders_)) {
+            ShowMessage("Registry: " + reg_.LastError());
+        }
+    }
+    for (const SetupOption& p : s_.installed) {
+        std::vector<std::string> list = p.shortcuts;
+        for (const auto& [owner, folder] : menuFolders_) {
+            if (owner == &p && std::find(list.begin(), list.end(), folder) == list.end()) {
+                list.insert(list.begin(), folder);
+            }
+        }
+        if (list.size() != p.shortcuts.size() &&
+            !WriteRecordList(reg_, SubKey(p, kShortcutsKey), "Shrt", list)) {
+            ShowMessage("Registry: " + reg_.LastError());
+        }
+    }
+}
+
+void Removal::Keys() {
+    for (const SetupOption& p : s_.installed) {
+        if (!p.selected || failed_.count(&p)) {
+            continue;
+        }
+        reg_.DeleteTree(RegHive::LocalMachine, std::string(kUninstallKey) + "\\" + p.key);
+        if (p.IsRoot()) {
+            reg_.DeleteTree(RegHive::ClassesRoot, kDocumentType);
+            reg_.DeleteTree(RegHive::ClassesRoot, kLessonExtension);
+            reg_.DeleteTree(RegHive::ClassesRoot, "Applications\\" + p.parentKey + ".EXE");
+            reg_.DeleteTree(RegHive::LocalMachine,
+                            "SOFTWARE\\CLASSES\\APPLICATIONS\\" + p.parentKey + ".EXE");
+            // The simulator's settings (HKEY_CURRENT_USER\SOFTWARE\Ohmlab\VLS).
+            reg_.DeleteTree(RegHive::CurrentUser, std::string(kMakerKey) + "\\VLS");
+        }
+        reg_.DeleteTree(RegHive::LocalMachine, ProductKey(p));
+    }
+    if (reg_.SubKeys(RegHive::LocalMachine, kMakerKey).empty()) {
+        reg_.DeleteTree(RegHive::LocalMachine, kMakerKey);
+    }
 }
 
 bool Removal::Staying(const fs::path& path) const {
@@ -236,129 +469,32 @@ bool Removal::Staying(const fs::path& path) const {
     return false;
 }
 
-void Removal::Files() {
-    std::set<std::string> stayingFiles;
-    const SetupOption* heir = nullptr; // takes the launcher when products stay
-    for (const SetupOption& p : s_.installed) {
-        if (!p.selected) {
-            heir = heir ? heir : &p;
-            stayingFiles.insert(p.installedFiles.begin(), p.installedFiles.end());
-        }
-    }
-    // The launcher files: purger and the UNINST folder beside it, recorded by
-    // the product that brought them or handed down by an earlier removal.
-    fs::path launcherDir = launcherDir_;
-    std::vector<std::string> launcher;
-    const auto isLauncher = [&](const fs::path& file) {
-        return !launcherDir.empty() && (SamePath(file, launcherDir / kPurgerName) ||
-                                        PathContains(launcherDir / kLauncherFolder, file));
-    };
-    for (const SetupOption& p : s_.installed) {
-        if (p.selected && !p.launcherFiles.empty()) {
-            launcherDir = p.launcherDir;
-            launcher.insert(launcher.end(), p.launcherFiles.begin(), p.launcherFiles.end());
-        }
-    }
-    std::set<std::string> keep;
-    const auto removeFile = [&](const fs::path& root, const std::string& file,
-                                std::vector<fs::path>& folders) {
-        if (ReachedThroughLink(root, file) || SamePath(root, file)) {
-            report_.refused.push_back(file);
-            return true;
-        }
-        struct stat info {};
-        if (::lstat(file.c_str(), &info) != 0) {
-            return true; // already gone
-        }
-        if (S_ISDIR(info.st_mode)) {
-            report_.refused.push_back(file);
-            return true;
-        }
-        if (::unlink(file.c_str()) != 0) {
-            ShowMessage(Format("DeleteFile: %d ,\n%s", errno, file.c_str()));
-            report_.ok = false;
-            return false;
-        }
-        for (fs::path f = fs::path(file).parent_path(); PathContains(root, f) && !SamePath(root, f);
-             f = f.parent_path()) {
-            folders.push_back(f);
-        }
-        return true;
-    };
-    const auto removeFolders = [](std::vector<fs::path>& folders) {
-        // Deepest first; a folder that still holds something stays.
-        std::sort(folders.begin(), folders.end(), [](const fs::path& a, const fs::path& b) {
-            return std::distance(a.begin(), a.end()) > std::distance(b.begin(), b.end());
-        });
-        for (const fs::path& f : folders) {
-            if (!IsLink(f)) {
-                ::rmdir(f.c_str());
-            }
-        }
-    };
-    for (const SetupOption& p : s_.installed) {
-        if (!p.selected || p.targetDir.empty()) {
-            continue;
-        }
-        if (IsProtectedFolder(p.targetDir)) {
-            report_.refused.push_back(p.targetDir.string());
-            continue;
-        }
-        std::vector<fs::path> folders;
-        for (const std::string& file : p.installedFiles) {
-            if (stayingFiles.count(file)) {
-                keep.insert(file);
-            } else if (isLauncher(file)) {
-                launcher.push_back(file);
-            } else if (!removeFile(p.targetDir, file, folders)) {
-                break;
-            }
-        }
-        removeFolders(folders);
-    }
-    if (!launcher.empty()) {
-        if (heir) {
-            // Handed down: the staying products still need it.
-            keep.insert(launcher.begin(), launcher.end());
-            const std::string key =
-                std::string(kMakerKey) + "\\" + heir->key + "\\" + std::string(kLauncherKey);
-            reg_.DeleteTree(RegHive::LocalMachine, key);
-            reg_.Set(RegHive::LocalMachine, key, "Folder", launcherDir.string());
-            reg_.Set(RegHive::LocalMachine, key, "", std::to_string(launcher.size()));
-            for (std::size_t i = 0; i < launcher.size(); ++i) {
-                reg_.Set(RegHive::LocalMachine, key, "File" + std::to_string(i), launcher[i]);
-            }
-        } else if (!IsProtectedFolder(launcherDir)) {
-            std::vector<fs::path> folders;
-            for (const std::string& file : launcher) {
-                if (isLauncher(file) && !removeFile(launcherDir, file, folders)) {
-                    break;
-                }
-            }
-            removeFolders(folders);
-            AddFolderToDelete(directoriesToDelete_, launcherDir);
-        }
-    }
+void Removal::KeptFiles() {
     // What is left in the folders of removed products, and belongs to no
     // installation, is the user's.
-    for (const fs::path& folder : directoriesToDelete_) {
-        if (IsProtectedFolder(folder) || IsLink(folder)) {
+    std::vector<fs::path> places;
+    for (const fs::path& place : placesLeft_) {
+        AddFolderToDelete(places, place);
+    }
+    for (const fs::path& place : places) {
+        if (IsLink(place)) {
             continue;
         }
         std::vector<std::string> left;
-        ListFiles(folder, left);
+        ListFiles(place, left);
         for (const std::string& file : left) {
-            if (!keep.count(file) && !stayingFiles.count(file) && !Staying(file)) {
+            if (!keep_.count(file) && !stayingFiles_.count(file) && !Staying(file)) {
                 report_.keptFiles.push_back(file);
             }
-        }
-        if (!Staying(folder)) {
-            RemoveEmptyTree(folder); // only folders left empty go
         }
     }
 }
 
 } // namespace
+
+std::string Refusal::Text() const {
+    return record + ": " + PrintablePath(path) + ": " + why + "; left alone.";
+}
 
 RemoveObserver::~RemoveObserver() = default;
 void RemoveObserver::ProductStarted(const SetupOption&, bool) {}
@@ -383,6 +519,22 @@ void AddFolderToDelete(std::vector<fs::path>& folders, const fs::path& folder) {
                        [&](const fs::path& entry) { return PathContains(folder, entry); }),
         folders.end());
     folders.push_back(NormalPath(folder));
+}
+
+std::vector<SetupOption*> SubProductsLeft(SetupSession& session) {
+    std::vector<SetupOption*> left;
+    for (SetupOption& p : session.installed) {
+        if (p.selected || p.IsRoot()) {
+            continue;
+        }
+        for (const SetupOption& main : session.installed) {
+            if (main.selected && main.IsRoot() && SameText(main.key, p.parentKey)) {
+                left.push_back(&p);
+                break;
+            }
+        }
+    }
+    return left;
 }
 
 RemovalReport RemoveSelected(SetupSession& session, RemoveObserver& observer) {

@@ -3,7 +3,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace voltaria::setup {
 
@@ -28,6 +30,73 @@ std::optional<fs::path> SafeRelativePath(std::string_view name) {
         name.remove_prefix(at + 1);
     }
     return out;
+}
+
+namespace {
+
+// The file opened without blocking, when it is a regular file.
+int OpenPlainFile(const fs::path& file, std::string& error, off_t* size) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        error = file.string() + ": " + std::strerror(errno);
+        return -1;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        error = file.string() + " is not a plain file";
+        return -1;
+    }
+    if (size) {
+        *size = info.st_size;
+    }
+    return fd;
+}
+
+} // namespace
+
+bool IsPlainFile(const fs::path& file, std::string& error) {
+    const int fd = OpenPlainFile(file, error, nullptr);
+    if (fd < 0) {
+        return false;
+    }
+    ::close(fd);
+    return true;
+}
+
+bool ReadMediaFile(const fs::path& file, std::size_t maxBytes, std::string& text,
+                   std::string& error) {
+    off_t size = 0;
+    const int fd = OpenPlainFile(file, error, &size);
+    if (fd < 0) {
+        return false;
+    }
+    if (size < 0 || static_cast<unsigned long long>(size) > maxBytes) {
+        ::close(fd);
+        error = file.string() + " is larger than " + std::to_string(maxBytes) + " bytes";
+        return false;
+    }
+    text.clear();
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n == 0) {
+            break;
+        }
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0 || text.size() + static_cast<std::size_t>(n) > maxBytes) {
+            error = n < 0
+                        ? file.string() + ": " + std::strerror(errno)
+                        : file.string() + " is larger than " + std::to_string(maxBytes) + " bytes";
+            ::close(fd);
+            return false;
+        }
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return true;
 }
 
 bool IsLink(const fs::path& path) {

@@ -2,6 +2,7 @@
 
 #include "voltaria/setup/inffile.h"
 #include "voltaria/setup/safepath.h"
+#include "voltaria/setup/saferemoval.h"
 #include "voltaria/setup/setupinf.h"
 
 #include "voltaria/platform/messages.h"
@@ -37,24 +38,6 @@ fs::path FindSetupInf(const fs::path& dir, const std::string& stem) {
     return dir / wanted;
 }
 
-bool ReadList(const platform::Registry& reg, const std::string& key, const std::string& entry,
-              std::vector<std::string>& out) {
-    const auto count = reg.Get(RegHive::LocalMachine, key, "");
-    const auto n = count ? ParseCount(*count) : std::nullopt;
-    if (!n || *n > kMaxListEntries) {
-        return false;
-    }
-    out.clear();
-    for (unsigned long long i = 0; i < *n; ++i) {
-        const auto value = reg.Get(RegHive::LocalMachine, key, entry + std::to_string(i));
-        if (!value) {
-            return false;
-        }
-        out.push_back(*value);
-    }
-    return true;
-}
-
 } // namespace
 
 bool SetupSession::IsInstalled(std::string_view key) const {
@@ -66,54 +49,119 @@ bool SetupSession::IsInstalled(std::string_view key) const {
     return false;
 }
 
-std::string VersionText(int major, int minor, int build) {
-    return Format("%d.%-2.2d.%c", major, minor, char('a' + (build % 26)));
+bool ReadRecordList(const platform::Registry& reg, const std::string& key, std::string_view entry,
+                    std::vector<std::string>& out, std::string& why) {
+    const auto count = reg.Get(RegHive::LocalMachine, key, "");
+    const auto n = count ? ParseCount(*count) : std::nullopt;
+    if (!n || *n > kMaxListEntries) {
+        why = key + ": the count \"" + PrintablePath(count.value_or("")) + "\" is not valid";
+        return false;
+    }
+    out.clear();
+    for (unsigned long long i = 0; i < *n; ++i) {
+        const std::string name = std::string(entry) + std::to_string(i);
+        auto value = reg.Get(RegHive::LocalMachine, key, name);
+        if (!value) {
+            why = key + ": " + name + " is missing (the count says " + *count + ")";
+            return false;
+        }
+        out.push_back(std::move(*value));
+    }
+    return true;
 }
 
-bool ReadInstalledProducts(SetupSession& session) {
+bool WriteRecordList(platform::Registry& reg, const std::string& key, std::string_view entry,
+                     const std::vector<std::string>& items) {
+    if (!reg.DeleteTree(RegHive::LocalMachine, key) ||
+        !reg.Set(RegHive::LocalMachine, key, "", std::to_string(items.size()))) {
+        return false;
+    }
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (!reg.Set(RegHive::LocalMachine, key, std::string(entry) + std::to_string(i),
+                     items[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+namespace {
+
+// One product's record; false, with the reason, when it is damaged.
+bool ReadProduct(const platform::Registry& reg, const std::string& name, SetupOption& product,
+                 std::string& why) {
+    const std::string key = std::string(kMakerKey) + "\\" + name;
+    product.key = name;
+    const auto get = [&](std::string_view value) {
+        return reg.Get(RegHive::LocalMachine, key, value);
+    };
+    const auto displayName = get("DisplayName");
+    const auto parent = get("PID");
+    const auto files = get("FilesPath");
+    const auto shortcutRoot = get("ShrtcutRoot");
+    if (!displayName || !parent || !files || !shortcutRoot) {
+        why = key + ": DisplayName, PID, FilesPath or ShrtcutRoot is missing";
+        return false;
+    }
+    if (!ReadRecordList(reg, key + "\\" + std::string(kShortcutsKey), "Shrt", product.shortcuts,
+                        why)) {
+        return false;
+    }
+    product.displayName = *displayName;
+    product.parentKey = *parent;
+    product.targetDir = *files;
+    product.shortcutRoot = *shortcutRoot;
+    product.version = get("Version").value_or("");
+    // Installations made before a record existed have none.
+    const auto optionalList = [&](const std::string& listKey, std::string_view entry,
+                                  std::vector<std::string>& out, bool* found) {
+        const bool exists = reg.KeyExists(RegHive::LocalMachine, listKey);
+        if (found) {
+            *found = exists;
+        }
+        return !exists || ReadRecordList(reg, listKey, entry, out, why);
+    };
+    if (!optionalList(key + "\\" + std::string(kFilesKey), "File", product.installedFiles,
+                      nullptr) ||
+        !optionalList(key + "\\" + std::string(kFoldersKey), "Folder", product.folders,
+                      &product.foldersRecorded)) {
+        return false;
+    }
+    const std::string launcherKey = key + "\\" + std::string(kLauncherKey);
+    if (reg.KeyExists(RegHive::LocalMachine, launcherKey)) {
+        const auto dir = reg.Get(RegHive::LocalMachine, launcherKey, "Folder");
+        if (!dir) {
+            why = launcherKey + ": Folder is missing";
+            return false;
+        }
+        if (!ReadRecordList(reg, launcherKey, "File", product.launcherFiles, why) ||
+            !optionalList(launcherKey + "\\" + std::string(kFoldersKey), "Folder",
+                          product.launcherFolders, nullptr)) {
+            return false;
+        }
+        product.launcherDir = *dir;
+    }
+    return true;
+}
+
+} // namespace
+
+void ReadInstalledProducts(SetupSession& session) {
     session.installed.clear();
     const platform::Registry reg = session.Registry();
     for (const std::string& name : reg.SubKeys(RegHive::LocalMachine, kMakerKey)) {
-        const std::string key = std::string(kMakerKey) + "\\" + name;
         SetupOption product;
-        product.key = name;
-        const auto get = [&](std::string_view value) {
-            return reg.Get(RegHive::LocalMachine, key, value);
-        };
-        const auto displayName = get("DisplayName");
-        const auto parent = get("PID");
-        const auto files = get("FilesPath");
-        const auto shortcutRoot = get("ShrtcutRoot");
-        if (!displayName || !parent || !files || !shortcutRoot ||
-            !ReadList(reg, key + "\\" + std::string(kShortcutsKey), "Shrt", product.shortcuts)) {
-            session.installed.clear();
-            return false;
-        }
-        product.displayName = *displayName;
-        product.parentKey = *parent;
-        product.targetDir = *files;
-        product.shortcutRoot = *shortcutRoot;
-        product.version = get("Version").value_or("");
-        // Installations made before the record existed have none.
-        const std::string filesKey = key + "\\" + std::string(kFilesKey);
-        if (reg.KeyExists(RegHive::LocalMachine, filesKey) &&
-            !ReadList(reg, filesKey, "File", product.installedFiles)) {
-            session.installed.clear();
-            return false;
-        }
-        const std::string launcherKey = key + "\\" + std::string(kLauncherKey);
-        if (reg.KeyExists(RegHive::LocalMachine, launcherKey)) {
-            const auto dir = reg.Get(RegHive::LocalMachine, launcherKey, "Folder");
-            if (!dir || !ReadList(reg, launcherKey, "File", product.launcherFiles)) {
-                session.installed.clear();
-                return false;
-            }
-            product.launcherDir = *dir;
+        std::string why;
+        if (!ReadProduct(reg, name, product, why)) {
+            // One damaged record must not stop the others from installing
+            // and removing; it stays as it is, for a look by hand.
+            ShowMessage("The record of " + PrintablePath(name) + " is damaged and is left alone (" +
+                        why + ").");
+            continue;
         }
         product.selected = SameText(name, session.argumentKey);
         session.installed.push_back(std::move(product));
     }
-    return true;
 }
 
 bool StartSession(SetupSession& session, const StartOptions& start) {
@@ -134,15 +182,18 @@ bool StartSession(SetupSession& session, const StartOptions& start) {
         }
         session.log.Line("Vinst start.\n");
     }
-    if (!ReadInstalledProducts(session)) {
-        ShowMessage("ReadInstalledProducts error.");
-        return false;
-    }
+    ReadInstalledProducts(session);
     const bool found = session.IsInstalled(session.argumentKey);
     if (found) {
         session.mode = SetupMode::UninstallOne;
     }
     if (start.removal) {
+        // A product named that is not installed is refused, never taken for
+        // "choose" or "all"; with no name the wizard offers the choice.
+        if (!start.argument.empty() && !found) {
+            ShowMessage(PrintablePath(start.argument) + " is not installed.");
+            return false;
+        }
         session.mode = found ? SetupMode::UninstallOne : SetupMode::UninstallChoice;
         session.installChosen = false;
         session.customOrRemoval = true;

@@ -114,42 +114,27 @@ std::string DesktopValue(std::string_view text) {
     return out;
 }
 
-std::string FileUrl(const std::filesystem::path& path) {
-    static const char kHex[] = "0123456789ABCDEF";
-    std::string url = "file://";
-    for (unsigned char c : path.string()) {
-        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                           (c >= '0' && c <= '9') || c == '/' || c == '-' || c == '_' || c == '.' ||
-                           c == '~';
-        if (plain) {
-            url += char(c);
-        } else {
-            url += '%';
-            url += kHex[c >> 4];
-            url += kHex[c & 15];
-        }
-    }
-    return url;
-}
-
 std::string DesktopEntryText(const ShortcutEntry& entry) {
     std::string text = "[Desktop Entry]\n";
-    text += entry.application ? "Type=Application\n" : "Type=Link\n";
+    text += "Type=Application\n";
     text += "Name=" + DesktopValue(entry.name) + "\n";
     if (!entry.comment.empty()) {
         text += "Comment=" + DesktopValue(entry.comment) + "\n";
     }
     text += "Icon=" + std::string(kIconName) + "\n";
+    std::vector<std::string> command;
     if (entry.application) {
-        std::vector<std::string> command{entry.target.string()};
+        command = {entry.target.string()};
         command.insert(command.end(), entry.arguments.begin(), entry.arguments.end());
-        text += "Exec=" + DesktopValue(ExecLine(command)) + "\n";
-        text += "Path=" + DesktopValue(entry.workingDir.string()) + "\n";
-        text += "Terminal=false\n";
-        text += "Categories=Education;Science;Electricity;\n";
     } else {
-        text += "URL=" + DesktopValue(FileUrl(entry.target)) + "\n";
+        command = {entry.opener.empty() ? std::string("xdg-open") : entry.opener.string(),
+                   entry.target.string()};
     }
+    text += "Exec=" + DesktopValue(ExecLine(command)) + "\n";
+    text += "Path=" + DesktopValue(entry.workingDir.string()) + "\n";
+    text += "Terminal=false\n";
+    // The category of the package's own entry.
+    text += "Categories=Education;Science;Electricity;\n";
     return text;
 }
 

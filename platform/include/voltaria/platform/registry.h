@@ -9,10 +9,17 @@
 // The root is a setting: $VOLTARIA_REGISTRY_ROOT when set to an absolute
 // path, otherwise <config>/Ohmlab/registry (see SettingsStore::ConfigFolder).
 // Tests and trial installations point it at a folder of their own.
+//
+// A hive is read once and kept; it is read again only when its file has
+// changed on disk since. Between BeginBatch and CommitBatch changes are
+// kept in memory and each changed hive is written once at the end, so an
+// installation's record of thousands of files costs one write.
 #pragma once
 
 #include "voltaria/platform/export.h"
+#include "voltaria/platform/settings.h"
 
+#include <array>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -47,11 +54,34 @@ public:
     // Removes the key with every sub-key; a key that is not there is no error.
     bool DeleteTree(RegHive hive, std::string_view key);
 
+    // Changes wait in memory until CommitBatch, which writes every changed
+    // hive once; false (and the hives read again from disk) when a write
+    // failed.
+    void BeginBatch();
+    bool CommitBatch();
+
     // Why the last call failed, for a message.
     const std::string& LastError() const { return lastError_; }
 
 private:
+    // What tells a file apart from the one read before.
+    struct Stamp {
+        unsigned long long device = 0, inode = 0, size = 0;
+        long long seconds = 0, nanoseconds = 0;
+        bool exists = false;
+        bool operator==(const Stamp&) const = default;
+    };
+    struct Hive {
+        std::optional<SettingsStore> store;
+        Stamp stamp;
+    };
+    static Stamp StampOf(const std::filesystem::path& file);
+    SettingsStore& Store(RegHive hive) const;
+    bool Written(RegHive hive);
+
     std::filesystem::path root_;
+    mutable std::array<Hive, 3> hives_;
+    bool batch_ = false;
     mutable std::string lastError_;
 };
 

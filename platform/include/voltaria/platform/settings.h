@@ -90,6 +90,14 @@ public:
     bool Remove(std::string_view section, std::string_view name);
     bool RemoveSection(std::string_view section);
 
+    // While held, changes stay in memory and Flush writes them in one go
+    // (a record of thousands of values is one write, not thousands). A
+    // change that fails leaves the store as it was; a failed Flush reads the
+    // file again, so what is kept matches the disk.
+    void Hold() { held_ = true; }
+    bool Flush();
+    bool IsHeld() const { return held_; }
+
     std::vector<std::string> SectionNames() const;
     std::vector<std::string> ValueNames(std::string_view section) const;
 
@@ -113,11 +121,17 @@ public:
 
 private:
     bool Commit(std::vector<Section> sections);
+    // Applies an edit to the sections: in place while held, otherwise to a
+    // copy that is written at once. The edit answers false when it changed
+    // nothing.
+    template <typename Edit> bool Change(Edit edit);
 
     std::filesystem::path file_;
     std::vector<Section> sections_;
     bool readable_ = true;
     bool damaged_ = false;
+    bool held_ = false;
+    bool pending_ = false;
     std::string lastError_;
 };
 

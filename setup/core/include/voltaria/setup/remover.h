@@ -1,8 +1,10 @@
 // Removing installed products: shortcuts, uninstall entry, registry, files.
 //
-// Only what an installation recorded is deleted: its files (never through a
-// link), then the folders they leave empty. Roots, the home folder and its
-// parents are refused; files a user added are kept and listed.
+// Only what an installation recorded is deleted, by the rule of
+// saferemoval.h: its files, then the folders it made when they are empty.
+// Whatever breaks the rule is refused and reported, and the rest goes on;
+// the registry records go last, and stay for a product whose files could
+// not all be deleted. Files a user added are kept and listed.
 #pragma once
 
 #include "voltaria/setup/setupsession.h"
@@ -22,15 +24,29 @@ public:
     virtual void StepDone(int step);
 };
 
+// A recorded path left alone: the record that named it, the path, and why.
+struct Refusal {
+    std::string record;
+    std::string path;
+    std::string why;
+    std::string Text() const;
+};
+
 struct RemovalReport {
     bool ok = true;
     // Files found in an installation folder that no installation recorded.
     std::vector<std::string> keptFiles;
-    // Folders or files left alone because removing them would be unsafe.
-    std::vector<std::string> refused;
+    // Recorded paths left alone because deleting them would break the rule
+    // of saferemoval.h.
+    std::vector<Refusal> refused;
 };
 
 RemovalReport RemoveSelected(SetupSession& session, RemoveObserver& observer);
+
+// The installed products that belong to a selected main product (their PID
+// is its key) and are not selected themselves: a main product goes with
+// them, the unattended removal selects them, the wizard asks first.
+std::vector<SetupOption*> SubProductsLeft(SetupSession& session);
 
 // A folder no removal may empty: the root, the home folder or one of its
 // parents, a folder directly below the root.

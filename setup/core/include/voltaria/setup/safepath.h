@@ -19,6 +19,14 @@ std::optional<std::filesystem::path> SafeRelativePath(std::string_view name);
 bool MakeFoldersBelow(const std::filesystem::path& root, const std::filesystem::path& relative,
                       std::string& error);
 
+// True when file is a regular file; a FIFO, a device, a socket or a folder
+// is refused (with the reason) without ever blocking on it.
+bool IsPlainFile(const std::filesystem::path& file, std::string& error);
+// Reads a whole file of the media: a plain file (as above) of at most
+// maxBytes, so that a hostile name can neither block nor exhaust memory.
+bool ReadMediaFile(const std::filesystem::path& file, std::size_t maxBytes, std::string& text,
+                   std::string& error);
+
 // True when path is a link (checked without following it).
 bool IsLink(const std::filesystem::path& path);
 

@@ -41,9 +41,16 @@ struct SetupOption {
     std::vector<std::string> copyFiles;
     std::vector<std::uint64_t> copySizes;
     std::vector<std::string> installedFiles; // full paths
+    // The folders the installation made at or below targetDir, so that
+    // removal takes those and no folder of the user's.
+    std::vector<std::string> folders;
+    // False for a record written before folders were recorded: its removal
+    // takes the folders that held recorded files.
+    bool foldersRecorded = false;
     // The launcher (purger and the setup program in UNINST) that a removed
     // product left to this one, so that the last removal takes it along.
     std::vector<std::string> launcherFiles;
+    std::vector<std::string> launcherFolders;
     std::filesystem::path launcherDir;
     std::filesystem::path mainProgram;
     std::string version; // installed products only

@@ -23,6 +23,8 @@ inline constexpr std::string_view kUninstallKey =
 inline constexpr std::string_view kShortcutsKey = "Shortcuts";
 // The record of installed files, written before anything is copied.
 inline constexpr std::string_view kFilesKey = "Files";
+// The folders an installation made (below the Files key's folder).
+inline constexpr std::string_view kFoldersKey = "Folders";
 // The launcher files a product keeps for the others, and where they lie.
 inline constexpr std::string_view kLauncherKey = "Launcher";
 inline constexpr std::string_view kUninstallPrefix = "I-"; // string 135
@@ -45,6 +47,9 @@ struct SetupSession {
     bool customOrRemoval = false; // flags bit 2
     bool result = false;
     std::string version;
+    // The desktop's caches could not be brought up to date (their tools are
+    // missing): the lesson type works after the next login.
+    bool restartNeeded = false;
     // Where registry, menus and document type go; chosen from the target
     // when not set.
     std::optional<SetupEnv> env;
@@ -55,8 +60,8 @@ struct SetupSession {
     bool IsInstalled(std::string_view key) const;
 };
 
-// "%d.%-2.2d.%c" of the product's version.
-std::string VersionText(int major, int minor, int build);
+// The product's version, the project's (as the package has it).
+inline constexpr std::string_view kProductVersion = VOLTARIA_VERSION;
 
 // Start-up without the windows: the command line (debug, or a product key),
 // setupDir, the log, the installed products, the setup INF. False when the
@@ -69,7 +74,17 @@ struct StartOptions {
 bool StartSession(SetupSession& session, const StartOptions& start);
 // [Options menu] of the setup INF, again.
 bool ReadSessionOptions(SetupSession& session);
-// Installed products into session.installed; false on a damaged record.
-bool ReadInstalledProducts(SetupSession& session);
+// Installed products into session.installed. A damaged product record is
+// left out with a message naming it; the others are read.
+void ReadInstalledProducts(SetupSession& session);
+
+// A list kept as a key of its own: "@" the count, <entry>0... the items.
+// Reading fails, with the reason, on a count that is no number, too large,
+// or larger than the items there are.
+bool ReadRecordList(const platform::Registry& reg, const std::string& key, std::string_view entry,
+                    std::vector<std::string>& out, std::string& why);
+// Replaces the key with the list (no stale tail of a longer one).
+bool WriteRecordList(platform::Registry& reg, const std::string& key, std::string_view entry,
+                     const std::vector<std::string>& items);
 
 } // namespace voltaria::setup

@@ -36,7 +36,11 @@ struct ShortcutEntry {
     std::filesystem::path target;
     std::vector<std::string> arguments;
     std::filesystem::path workingDir;
-    bool application = true; // false: a document, opened by its handler
+    bool application = true; // false: a document
+    // The program a document opens with (desktop menus show only entries
+    // that run something): the product's own, else xdg-open, which asks the
+    // document's handler.
+    std::filesystem::path opener;
 };
 std::string DesktopEntryText(const ShortcutEntry& entry);
 
@@ -46,8 +50,5 @@ std::string HandlerEntryText(const std::filesystem::path& program,
                              const std::filesystem::path& workingDir);
 // The shared-mime-info package of the lesson type.
 std::string MimePackageText();
-
-// A file: URL of an absolute path.
-std::string FileUrl(const std::filesystem::path& path);
 
 } // namespace voltaria::setup
