@@ -5,7 +5,9 @@
 #   bench/first_paint.sh BUILD_DIR [RUNS] [LESSON]
 #
 # BUILD_DIR holds bin/voltstu and bin/lessons/. Defaults: 9 runs of the Ohm
-# lesson. Without a display the runs go to a virtual one (xvfb-run); set
+# lesson. LESSON "none" starts the program as a student does, without a
+# lesson: on its template, with the splash, which ends once the page is
+# painted, so the time is the launch to a usable window. Without a display the runs go to a virtual one (xvfb-run); set
 # QT_QPA_PLATFORM=offscreen to time the program without any display server.
 # The program reports the time itself (VOLTARIA_FIRST_PAINT_T0) and ends.
 set -euo pipefail
@@ -15,7 +17,13 @@ runs=${2:-9}
 lesson=${3:-$build/bin/lessons/ohm.odc}
 voltstu=$build/bin/voltstu
 [ -x "$voltstu" ] || { echo "first_paint: $voltstu is missing" >&2; exit 2; }
-[ -f "$lesson" ] || { echo "first_paint: $lesson is missing" >&2; exit 2; }
+lesson_args=("$lesson")
+if [ "$lesson" = none ]; then
+  lesson_args=()
+elif [ ! -f "$lesson" ]; then
+  echo "first_paint: $lesson is missing" >&2
+  exit 2
+fi
 
 if [ -z "${DISPLAY:-}" ] && [ "${QT_QPA_PLATFORM:-}" != offscreen ]; then
   command -v xvfb-run > /dev/null || { echo "first_paint: no display and no xvfb-run" >&2; exit 2; }
@@ -39,7 +47,7 @@ cpus=()
 for ((i = 0; i < runs; i++)); do
   run=(env XDG_CONFIG_HOME="$home" XDG_RUNTIME_DIR="$home/run" VOLTARIA_FIRST_PAINT_T0="$(date +%s%N)")
   [ -z "$gnutime" ] || run+=("$gnutime" -f '%U %S' -o "$home/cpu")
-  out=$(timeout 30 "${run[@]}" "$voltstu" "$lesson" 2> /dev/null || true)
+  out=$(timeout 30 "${run[@]}" "$voltstu" "${lesson_args[@]}" 2> /dev/null || true)
   ms=$(sed -n 's/^first paint: \([0-9.]*\) ms$/\1/p' <<< "$out")
   [ -n "$ms" ] || { echo "first_paint: run $((i + 1)) painted nothing" >&2; exit 1; }
   cpu=-

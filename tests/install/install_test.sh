@@ -168,6 +168,22 @@ check_run odctool-render "$odctool" render "$lessons/ohm.odc" -o ohm-render.png
 [ "$status" = 0 ] && [ -s "$work/out/ohm-render.png" ] ||
     fail "odctool render ohm.odc: status $status: $(cat "$work/odctool-render.err")"
 
+# No display at all: the command line is answered before the program
+# looks for one, and a start that needs one says so instead of aborting.
+no_display=(env -u QT_QPA_PLATFORM -u DISPLAY -u WAYLAND_DISPLAY "$voltstu")
+check_run help "${no_display[@]}" --help
+[ "$status" = 0 ] && grep -q -- '--screenshot FILE' "$work/help.out" ||
+    fail "voltstu --help without a display: status $status: $(cat "$work/help.err")"
+check_run version "${no_display[@]}" --version
+[ "$status" = 0 ] && grep -qE '^voltstu \(Voltaria\) [0-9]+\.[0-9]+' "$work/version.out" ||
+    fail "voltstu --version without a display: status $status: $(cat "$work/version.out")"
+check_run wrong-option "${no_display[@]}" --colore
+[ "$status" = 2 ] && grep -q -- '--colore' "$work/wrong-option.err" ||
+    fail "voltstu --colore without a display: status $status"
+check_run no-display "${no_display[@]}"
+[ "$status" = 1 ] && grep -q 'QT_QPA_PLATFORM=offscreen' "$work/no-display.err" ||
+    fail "voltstu without a display: status $status: $(cat "$work/no-display.err")"
+
 # Nothing was written into the installation.
 listing "$root" | cmp -s - "$work/installed.txt" || fail "the programs wrote into the installation"
 

@@ -8,11 +8,15 @@
 #include "voltaria/shell/commands.h"
 #include "voltaria/shell/dialogs.h"
 #include "voltaria/shell/lessonfiles.h"
+#include "voltaria/shell/printing.h"
 #include "voltaria/shell/shellstrings.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
 #include <QPointer>
 #include <QProcess>
 #include <QTimer>
@@ -59,8 +63,9 @@ public:
             static_cast<QDialog&>(d).accept(); // QFileDialog hides it
         };
     }
-    // What each dialog proposed when it came up.
+    // What each dialog proposed when it came up, and the folder it showed.
     std::vector<QString> proposed;
+    std::vector<QString> folders;
 
 private:
     void Poll() {
@@ -70,6 +75,7 @@ private:
         }
         dialog->setProperty("answered", true);
         proposed.push_back(dialog->selectedFiles().value(0));
+        folders.push_back(dialog->directory().absolutePath());
         Answer answer = Cancel();
         if (!answers_.empty()) {
             answer = std::move(answers_.front());
@@ -154,6 +160,98 @@ TEST_F(Everyday, ALessonThatWithholdsSaveIsLeftWithoutAQuestion) {
     EXPECT_TRUE(sink.Messages().empty());
 }
 
+// A new lesson has no name until it is saved: the title bar, the save
+// question and the printed page call it "Senza titolo".
+TEST_F(Everyday, ANewLessonIsUntitledUntilSaved) {
+    WriteLesson(dir.Path() / "NEW_CIRC.ODC", {.circuits = {"C1"}});
+    ASSERT_TRUE(Start(Options()));
+    EXPECT_TRUE(Doc().path.empty());
+    EXPECT_EQ(Frame().windowTitle(), QStringLiteral("Senza titolo - Voltaria"));
+    EXPECT_EQ(voltaria::shell::PageTitle(Doc()), QStringLiteral("Senza titolo"));
+    sink.Clear();
+    Doc().modified = true;
+    SaveDialogs dialogs;
+    dialogs.Then(SaveDialogs::Cancel());
+    sink.QueueAnswer(MsgAnswer::Yes);
+    sink.QueueAnswer(MsgAnswer::Cancel);
+    EXPECT_FALSE(Frame().close());
+    ASSERT_FALSE(sink.Messages().empty());
+    EXPECT_EQ(sink.Messages()[0].text, "Salvare le modifiche a Senza titolo?");
+    ASSERT_EQ(dialogs.proposed.size(), 1u);
+    EXPECT_EQ(dialogs.proposed[0], QDir(StudentFolder()).filePath(QStringLiteral("NEWNAME.odc")));
+
+    // Saved, it takes its name; New starts an untitled one again.
+    dialogs.Then(SaveDialogs::Type(QStringLiteral("circuito")));
+    ASSERT_TRUE(Frame().OnCommand(voltaria::shell::cmd::kFileSave));
+    EXPECT_EQ(Frame().windowTitle(), QStringLiteral("circuito.odc - Voltaria"));
+    EXPECT_EQ(voltaria::shell::PageTitle(Doc()), QStringLiteral("circuito"));
+    ASSERT_TRUE(Frame().OnCommand(voltaria::shell::cmd::kFileNew));
+    EXPECT_EQ(Frame().windowTitle(), QStringLiteral("Senza titolo - Voltaria"));
+    EXPECT_EQ(Doc().title, "Senza titolo");
+}
+
+// Open and the PDF dialog start where the student last opened or saved a
+// lesson (else the student's folder, never the program's read-only one); the
+// status bar says what was saved; the recent list names the lessons opened
+// and saved, newest first, without the template.
+TEST_F(Everyday, FilesAreFoundWhereTheStudentLeftThem) {
+    WriteLesson(dir.Path() / "NEW_CIRC.ODC", {.circuits = {"C1"}});
+    ASSERT_TRUE(Start(Options()));
+    const QString student = StudentFolder();
+    auto recent = [this] {
+        QStringList names;
+        for (QAction* action : Frame().menuBar()->actions().front()->menu()->actions()) {
+            if (action->text().startsWith(QLatin1Char('&')) &&
+                action->text().at(1).isDigit()) {
+                names << action->text() + QLatin1Char('|') + action->toolTip();
+            }
+        }
+        return names;
+    };
+    EXPECT_TRUE(recent().isEmpty()) << "the template is no lesson of the student's";
+    SaveDialogs dialogs;
+    ASSERT_TRUE(Frame().OnCommand(voltaria::shell::cmd::kFileOpen));
+    ASSERT_EQ(dialogs.folders.size(), 1u);
+    EXPECT_EQ(dialogs.folders.back(), student);
+
+    // A page saved as PDF: proposed in the student's folder, and said.
+    dialogs.Then(SaveDialogs::Type(QDir(student).filePath(QStringLiteral("pagina"))));
+    ASSERT_TRUE(Frame().OnCommand(voltaria::shell::cmd::kFileSavePagePdf));
+    ASSERT_EQ(dialogs.proposed.size(), 2u);
+    EXPECT_EQ(dialogs.proposed.back(), QDir(student).filePath(QStringLiteral("Senza titolo.pdf")));
+    EXPECT_TRUE(QFile::exists(QDir(student).filePath(QStringLiteral("pagina.pdf"))));
+    EXPECT_EQ(Frame().statusBar()->currentMessage(), QStringLiteral("Salvato: pagina.pdf"));
+
+    // A lesson opened from a folder of the student's: Open starts there next.
+    const fs::path mine = Lesson("mia.odc", {.circuits = {"C1"}, .writable = true});
+    const QString mineFolder = QString::fromStdString(mine.parent_path().string());
+    ASSERT_TRUE(app->OpenLesson(mine));
+    ASSERT_TRUE(Frame().OnCommand(voltaria::shell::cmd::kFileOpen));
+    EXPECT_EQ(dialogs.folders.back(), mineFolder);
+    EXPECT_EQ(recent(), QStringList{"&1 mia.odc|" + mineFolder});
+
+    // Saved under another name elsewhere: said, first in the list.
+    dialogs.Then(SaveDialogs::Type(QDir(student).filePath(QStringLiteral("copia"))));
+    ASSERT_TRUE(Frame().OnCommand(voltaria::shell::cmd::kFileSaveAs));
+    EXPECT_EQ(Frame().statusBar()->currentMessage(), QStringLiteral("Salvato: copia.odc"));
+    EXPECT_EQ(recent(), (QStringList{"&1 copia.odc|" + student, "&2 mia.odc|" + mineFolder}));
+    ASSERT_TRUE(Frame().OnCommand(voltaria::shell::cmd::kFileOpen));
+    EXPECT_EQ(dialogs.folders.back(), student);
+
+    // An example lesson of the program's own folder: opened from there, but
+    // a PDF of it goes to the student's folder.
+    const fs::path example = dir.Path() / "lessons" / "esempio.odc";
+    fs::create_directories(example.parent_path());
+    WriteLesson(example, {.circuits = {"C1"}});
+    ASSERT_TRUE(app->OpenLesson(example));
+    ASSERT_TRUE(Frame().OnCommand(voltaria::shell::cmd::kFileSavePagePdf));
+    EXPECT_EQ(dialogs.proposed.back(), QDir(student).filePath(QStringLiteral("esempio.pdf")));
+    // New leaves the list as it is; the folder is remembered for the next start.
+    ASSERT_TRUE(Frame().OnCommand(voltaria::shell::cmd::kFileNew));
+    EXPECT_EQ(recent().size(), 3);
+    EXPECT_EQ(app->WorkFolder(), example.parent_path());
+}
+
 TEST(SaveNames, TheDialogStartsInAFolderTheStudentMayWriteWithALessonName) {
     testsupport::TempDir program;
     testsupport::TempDir other;
@@ -190,7 +288,9 @@ TEST(SaveNames, TheDialogStartsInAFolderTheStudentMayWriteWithALessonName) {
     }
 }
 
-TEST_F(Everyday, FilesThatAreNoLessonsAreRefusedByNameAndReason) {
+// Read and checked before anything is asked: a changed lesson stays as it
+// is, with nothing asked and nothing saved.
+TEST_F(Everyday, FilesThatAreNoLessonsAreRefusedByNameAndReasonBeforeAnyQuestion) {
     const auto shown = Lesson("a.odc", {.circuits = {"C1"}});
     const fs::path folder = dir.Path() / "vari";
     fs::create_directories(folder / "cartella.odc");
@@ -203,6 +303,8 @@ TEST_F(Everyday, FilesThatAreNoLessonsAreRefusedByNameAndReason) {
     ASSERT_EQ(::mkfifo((folder / "coda.odc").c_str(), 0600), 0);
 
     ASSERT_TRUE(Start(Options(shown)));
+    const CVL32EDoc* page = &Doc();
+    Doc().modified = true; // the student changed the lesson
     struct Case {
         fs::path file;
         std::string reason;
@@ -224,8 +326,17 @@ TEST_F(Everyday, FilesThatAreNoLessonsAreRefusedByNameAndReason) {
         EXPECT_TRUE(Contains(sink.Messages()[0].text, c.file.string())) << sink.Messages()[0].text;
         EXPECT_TRUE(Contains(sink.Messages()[0].text, c.reason)) << sink.Messages()[0].text;
         EXPECT_EQ(sink.Messages()[0].icon, vp::MsgIcon::Error);
-        EXPECT_EQ(Doc().path, shown) << "the shown lesson stays";
+        EXPECT_EQ(&Doc(), page) << "the shown lesson stays";
+        EXPECT_EQ(Doc().path, shown);
+        EXPECT_TRUE(Doc().modified) << "with its changes";
     }
+    EXPECT_EQ(ReadAll(shown), whole);
+    // A lesson that will replace the page asks first.
+    sink.Clear();
+    sink.QueueAnswer(MsgAnswer::No);
+    EXPECT_TRUE(app->OpenLesson(Lesson("b.odc", {.circuits = {"C1"}})));
+    ASSERT_EQ(sink.Messages().size(), 1u);
+    EXPECT_EQ(sink.Messages()[0].buttons, vp::MsgButtons::YesNoCancel);
 }
 
 TEST_F(Everyday, AboutShowsTheProductItsVersionAndLicence) {

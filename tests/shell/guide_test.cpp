@@ -6,6 +6,7 @@
 #include "voltaria/platform/text1252.h"
 #include "voltaria/res/guide_resources.h"
 #include "voltaria/shell/anrptdlg.h"
+#include "voltaria/shell/guidesearch.h"
 #include "voltaria/shell/guidewnd.h"
 
 #include <QAction>
@@ -17,6 +18,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QRegularExpression>
 
 namespace {
@@ -126,6 +128,26 @@ TEST(Guide, FindsPagesByWordWithoutRegardToCaseOrAccents) {
     EXPECT_EQ(guide.ResultsList()->count(), 0);
 }
 
+TEST(Guide, FindsWordsByTheirStemAndBeginning) {
+    const std::vector<std::pair<QString, QString>> stems{
+        {"girare", "gir"},     {"girarlo", "gir"},    {"Ruotare", "ruot"},
+        {"fusibili", "fusibil"}, {"perché", "perch"},  {"misurazione", "misura"},
+        {"ohm", "ohm"},        {"are", "are"},        {"fusib", "fusib"},
+    };
+    for (const auto& [word, stem] : stems) {
+        EXPECT_EQ(voltaria::shell::SearchStem(word), stem) << word.toStdString();
+    }
+    CGuideWnd guide;
+    // The page that tells how to turn a part says "girarlo".
+    for (const char* word : {"girare", "ruotare", "GIRA"}) {
+        EXPECT_TRUE(guide.Search(QString::fromLatin1(word)).contains(QStringLiteral("avvio.html")))
+            << word;
+    }
+    // The beginning of a word is enough.
+    EXPECT_TRUE(guide.Search(QStringLiteral("fusib")).contains(QStringLiteral("componenti.html")));
+    EXPECT_EQ(guide.Search(QStringLiteral("lampade")), guide.Search(QStringLiteral("lampada")));
+}
+
 TEST(Guide, AMissingPageSaysSoInsteadOfShowingNothing) {
     CGuideWnd guide;
     guide.ShowPage(QStringLiteral("pagina-persa.html"));
@@ -139,6 +161,28 @@ TEST(Guide, AMissingPageSaysSoInsteadOfShowingNothing) {
 }
 
 class GuideWindow : public ShellTest {};
+
+TEST_F(GuideWindow, ClosesWithItsButtonAndWithEscape) {
+    ASSERT_TRUE(Start(Options(Lesson("a.odc", {.circuits = {"C1"}}))));
+    Frame().show();
+    for (const char* how : {"Escape", "Chiudi"}) {
+        SCOPED_TRACE(how);
+        Frame().OpenGuide();
+        ASSERT_NE(Frame().Guide(), nullptr);
+        CGuideWnd& guide = *Frame().Guide();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&guide));
+        guide.SearchField()->setFocus();
+        if (std::string(how) == "Escape") {
+            QTest::keyClick(guide.SearchField(), Qt::Key_Escape);
+        } else {
+            auto* close = guide.findChild<QPushButton*>(QStringLiteral("closeGuide"));
+            ASSERT_NE(close, nullptr);
+            EXPECT_EQ(close->text(), QStringLiteral("Chiudi"));
+            QTest::mouseClick(close, Qt::LeftButton);
+        }
+        EXPECT_FALSE(guide.isVisible());
+    }
+}
 
 TEST_F(GuideWindow, OpensFromTheHelpMenuAndF1AndShiftF1FindsTheTopic) {
     ASSERT_TRUE(Start(Options(Lesson("a.odc", {.circuits = {"C1"}}))));

@@ -967,7 +967,18 @@ TEST_F(MouseEdit, ADoubleClickOnARheostatStepsItRunningAndEditsItStopped) {
     DoubleClick(w, knob);
     EXPECT_EQ(Frame().EditMode(), COutCrcCtlWin::kModeFocused);
     EXPECT_DOUBLE_EQ(ohms(), 30) << "a click on the knob moves nothing";
+
+    // The knob dragged along: the value follows. Operating the running
+    // circuit, arrows and knob alike, changes no lesson: leaving asks nothing.
+    Press(w, knob);
+    MoveHeld(w, knob + QPoint(12, 0));
+    Release(w, knob + QPoint(12, 0));
+    EXPECT_NE(ohms(), 30);
+    EXPECT_FALSE(Doc().modified);
     w->Stop();
+    sink.Clear();
+    EXPECT_TRUE(Frame().close());
+    EXPECT_TRUE(sink.Messages().empty());
 }
 
 // The right-click menus name the properties commands for what they act on:

@@ -50,6 +50,17 @@ TEST(CommandLine, AcceptsTheProgramsOptionsAndRefusesWhatMakesNoSense) {
     EXPECT_TRUE(vs::UsageText().contains("--no-splash"));
 }
 
+TEST(CommandLine, LeavesQtsOwnOptionsToQt) {
+    const char* argv[] = {"voltstu", "-platform", "offscreen", "-reverse", "--style=fusion",
+                          "--screen",  "800x600",  "a.odc",    "--",       "-style"};
+    EXPECT_EQ(vs::ProgramArguments(static_cast<int>(std::size(argv)), argv),
+              (QStringList{"--screen", "800x600", "a.odc", "--", "-style"}));
+    const char* plain[] = {"voltstu", "--version"};
+    const auto options = vs::ParseCommandLine(vs::ProgramArguments(2, plain), nullptr);
+    ASSERT_TRUE(options);
+    EXPECT_TRUE(options->version);
+}
+
 class ResolutionPolicy : public ShellTest {};
 
 TEST_F(ResolutionPolicy, ShowsTheNoteOnAChangedSizeOrWhenAskedAndRemembersTheAnswer) {

@@ -162,7 +162,6 @@ protected:
         notes.push_back({showAgain, unsupported});
         return noteAnswer;
     }
-    void RunSplash() override { ADD_FAILURE() << "the splash ran"; }
 };
 
 inline voltaria::shell::StartupOptions Options(const std::filesystem::path& lesson = {}) {

@@ -13,6 +13,7 @@
 #include <QProcess>
 
 #include <fstream>
+#include <functional>
 
 namespace {
 
@@ -92,14 +93,16 @@ TEST_F(Startup, WithoutTheTemplateLessonSaysSoAndOpensAnEmptyLesson) {
     EXPECT_TRUE(Doc().path.empty());
     EXPECT_EQ(Doc().controls.Controls().size(), 0u);
     EXPECT_TRUE(View().ControlWindows().empty());
-    EXPECT_EQ(Frame().windowTitle(), QStringLiteral("First - Voltaria"));
+    EXPECT_EQ(Frame().windowTitle(), QStringLiteral("Senza titolo - Voltaria"));
 }
 
 TEST_F(Startup, NewOpensTheTemplateLessonBesideTheProgram) {
     WriteLesson(dir.Path() / CVL32EApp::kTemplateName, {.circuits = {"C1"}});
     ASSERT_TRUE(Start(Options()));
     EXPECT_TRUE(sink.Texts().empty());
-    EXPECT_EQ(Doc().path.filename(), CVL32EApp::kTemplateName);
+    // A new lesson: the template's page, without its name.
+    EXPECT_TRUE(Doc().path.empty());
+    EXPECT_EQ(Doc().title, "Senza titolo");
     EXPECT_EQ(View().CircuitWindows().size(), 1u);
 
     std::filesystem::remove(dir.Path() / CVL32EApp::kTemplateName);
@@ -107,6 +110,29 @@ TEST_F(Startup, NewOpensTheTemplateLessonBesideTheProgram) {
     EXPECT_EQ(sink.Texts().size(), 1u);
     EXPECT_TRUE(Doc().path.empty());
     EXPECT_TRUE(View().CircuitWindows().empty());
+}
+
+TEST_F(Startup, TheSplashShowsWhileTheProgramStartsAndNeverWithALesson) {
+    auto options = Options();
+    options.noSplash = false;
+    ASSERT_TRUE(Start(options));
+    CSplashDlg* splash = app->Splash();
+    ASSERT_NE(splash, nullptr);
+    EXPECT_TRUE(splash->isVisible()) << "up while the program sets itself up";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !splash->isVisible(); }, 5000));
+    EXPECT_TRUE(Frame().isVisible());
+    // Unless the machine took its whole life to paint the window, the
+    // window ended it.
+    if (splash->ElapsedMs() < CSplashDlg::kLifeMs) {
+        EXPECT_EQ(splash->Ended(), CSplashDlg::End::Ready);
+    }
+    EXPECT_FALSE(splash->parentWidget()->isVisible()) << "the background goes with it";
+
+    // A lesson to open (from the file manager, from a teacher): no splash.
+    app.reset();
+    options.lesson = QString::fromStdString(Lesson("l.odc", {.circuits = {"C1"}}).string());
+    ASSERT_TRUE(Start(options));
+    EXPECT_EQ(app->Splash(), nullptr);
 }
 
 TEST_F(Startup, ALessonOnTheCommandLineThatCannotBeReadEndsTheStart) {
@@ -134,22 +160,42 @@ TEST_F(Startup, ASwitchToAnotherScreenClassWarnsAndClosesTheProgram) {
     EXPECT_FALSE(Frame().isVisible());
 }
 
-TEST(StartupWindows, TheSplashLivesTenSecondsOrUntilAClick) {
-    CSplashDlg splash;
-    ASSERT_TRUE(splash.Start());
-    splash.show();
-    splash.Tick(splash.StartSeconds() + CSplashDlg::kLifeSeconds);
-    EXPECT_TRUE(splash.isVisible());
-    splash.Tick(splash.StartSeconds() + CSplashDlg::kLifeSeconds + 1);
-    EXPECT_FALSE(splash.isVisible());
+TEST(StartupWindows, TheSplashEndsWhenTheWindowIsPaintedAfterTwoSecondsOrAtAClickOrKey) {
+    CSplashDlg timed;
+    ASSERT_TRUE(timed.Start());
+    timed.show();
+    timed.Tick(CSplashDlg::kLifeMs - 1);
+    EXPECT_TRUE(timed.isVisible());
+    timed.Tick(CSplashDlg::kLifeMs);
+    EXPECT_FALSE(timed.isVisible());
+    EXPECT_EQ(timed.Ended(), CSplashDlg::End::Time);
 
-    CSplashDlg clicked;
-    ASSERT_TRUE(clicked.Start());
-    clicked.show();
-    QTest::mouseClick(&clicked, Qt::RightButton);
-    EXPECT_TRUE(clicked.isVisible());
-    QTest::mouseClick(&clicked, Qt::LeftButton);
-    EXPECT_FALSE(clicked.isVisible());
+    // The window it waits for ends it once painted, not before.
+    CSplashDlg awaiting;
+    awaiting.show();
+    QWidget window;
+    window.resize(200, 100);
+    awaiting.EndWhenPainted(&window);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(awaiting.isVisible());
+    window.show();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !awaiting.isVisible(); }, 5000));
+    EXPECT_EQ(awaiting.Ended(), CSplashDlg::End::Ready);
+
+    const std::vector<std::pair<const char*, std::function<void(QWidget*)>>> gestures{
+        {"left click", [](QWidget* w) { QTest::mouseClick(w, Qt::LeftButton); }},
+        {"right click", [](QWidget* w) { QTest::mouseClick(w, Qt::RightButton); }},
+        {"Escape", [](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); }},
+        {"a letter", [](QWidget* w) { QTest::keyClick(w, Qt::Key_A); }},
+    };
+    for (const auto& [what, gesture] : gestures) {
+        CSplashDlg splash;
+        ASSERT_TRUE(splash.Start());
+        splash.show();
+        gesture(&splash);
+        EXPECT_FALSE(splash.isVisible()) << what;
+        EXPECT_EQ(splash.Ended(), CSplashDlg::End::User) << what;
+    }
 }
 
 TEST(StartupWindows, TheResolutionNotesBoxIsTheNegatedShowAgainFlag) {
@@ -197,16 +243,40 @@ TEST_F(Program, TakesAPictureOfARunningLessonOffScreen) {
     EXPECT_LT(image.height(), 600 + 200);
 }
 
-TEST_F(Program, RefusesAnUnknownOptionAndExplainsTheOptions) {
-    QProcess program;
-    program.start(QStringLiteral(VOLTSTU_PROGRAM), {QStringLiteral("--colore")});
-    ASSERT_TRUE(program.waitForFinished(20000));
-    EXPECT_EQ(program.exitCode(), 2);
-    EXPECT_TRUE(program.readAllStandardError().contains("--colore"));
-    program.start(QStringLiteral(VOLTSTU_PROGRAM), {QStringLiteral("--help")});
-    ASSERT_TRUE(program.waitForFinished(20000));
-    EXPECT_EQ(program.exitCode(), 0);
-    EXPECT_TRUE(program.readAllStandardOutput().contains("--screenshot FILE"));
+TEST_F(Program, AnswersItsCommandLineWithoutADisplay) {
+    // No display of any kind: the command line is read before the program
+    // looks for one.
+    QProcessEnvironment bare = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+        bare.remove(QString::fromLatin1(name));
+    }
+    struct Case {
+        QStringList args;
+        int status;
+        QByteArray out;
+        QByteArray err;
+    };
+    const std::vector<Case> cases{
+        {{"--help"}, 0, "--screenshot FILE", ""},
+        {{"-h", "-platform", "xcb"}, 0, "--version", ""},
+        {{"--version"}, 0, VOLTARIA_PROJECT_VERSION, ""},
+        {{"--colore"}, 2, "", "--colore"},
+        {{"a.odc", "b.odc"}, 2, "", "only one lesson"},
+        {{"--screen", "1x1"}, 2, "", "--screen"},
+        // A start that needs a display says so, and ends without a crash.
+        {{}, 1, "", "QT_QPA_PLATFORM=offscreen"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        QProcess program;
+        program.setProcessEnvironment(bare);
+        program.start(QStringLiteral(VOLTSTU_PROGRAM), c.args);
+        ASSERT_TRUE(program.waitForFinished(20000));
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), c.status);
+        EXPECT_TRUE(program.readAllStandardOutput().contains(c.out));
+        EXPECT_TRUE(program.readAllStandardError().contains(c.err));
+    }
 }
 
 } // namespace

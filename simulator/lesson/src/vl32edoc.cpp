@@ -355,12 +355,7 @@ ReadStatus CVL32EDoc::ReadBytes(const QByteArray& bytes, const std::filesystem::
         return status;
     }
     if (asLesson) {
-        // What an interrupted save of this lesson left beside it goes now.
-        voltaria::platform::RemoveAtomicLeftovers(voltaria::platform::ResolveWriteTarget(file));
-        path = file;
-        title = file.stem().string();
-        app.AppendHistory(file);
-        app.lessonRootDir = file.parent_path();
+        AdoptPath(file);
     }
     // Rescaling may have moved controls inside the page; a freshly read
     // lesson still counts as unchanged.
@@ -369,6 +364,21 @@ ReadStatus CVL32EDoc::ReadBytes(const QByteArray& bytes, const std::filesystem::
         shell->DocumentRead(true);
     }
     return ReadStatus::Ok;
+}
+
+void CVL32EDoc::AdoptPath(const std::filesystem::path& file) {
+    // What an interrupted save of this lesson left beside it goes now.
+    voltaria::platform::RemoveAtomicLeftovers(voltaria::platform::ResolveWriteTarget(file));
+    path = file;
+    title = file.stem().string();
+    app.AppendHistory(file);
+    app.lessonRootDir = file.parent_path();
+}
+
+void CVL32EDoc::TakeFile(const std::filesystem::path& file) {
+    app.StampTeacherBlock(800);
+    AdoptPath(file);
+    modified = false;
 }
 
 ReadStatus CVL32EDoc::ParseBytes(const QByteArray& bytes) {
@@ -845,6 +855,9 @@ bool CVL32EDoc::SaveTo(const std::filesystem::path& target) {
     path = target;
     title = target.stem().string();
     modified = false;
+    if (shell) {
+        shell->DocumentSaved(target);
+    }
     return true;
 }
 

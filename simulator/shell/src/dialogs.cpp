@@ -6,7 +6,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDateTime>
 #include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -16,6 +15,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QTimerEvent>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -59,35 +59,62 @@ CSplashDlg::CSplashDlg(QWidget* parent) : QDialog(parent, Qt::FramelessWindowHin
 }
 
 bool CSplashDlg::Start() {
-    start_ = QDateTime::currentSecsSinceEpoch();
-    timer_ = startTimer(1000);
+    clock_.start();
+    timer_ = startTimer(100);
     return timer_ != 0;
 }
 
-void CSplashDlg::Tick(qint64 nowSeconds) {
-    if (nowSeconds - start_ > kLifeSeconds) {
-        if (timer_ != 0) {
-            killTimer(timer_);
-            timer_ = 0;
-        }
-        accept();
+qint64 CSplashDlg::ElapsedMs() const {
+    return clock_.isValid() ? clock_.elapsed() : 0;
+}
+
+void CSplashDlg::Tick(qint64 elapsedMs) {
+    if (elapsedMs >= kLifeMs) {
+        Finish(End::Time);
     }
+}
+
+void CSplashDlg::EndWhenPainted(QWidget* window) {
+    awaited_ = window;
+    // Any part of the window will do: the whole of it is painted in one pass.
+    qApp->installEventFilter(this);
+}
+
+bool CSplashDlg::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Paint && awaited_ && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == awaited_) {
+        qApp->removeEventFilter(this);
+        // Closed once the pass that paints the window is over.
+        QTimer::singleShot(0, this, [this] { Finish(End::Ready); });
+    }
+    return false;
 }
 
 void CSplashDlg::timerEvent(QTimerEvent* event) {
     if (event->timerId() == timer_) {
-        Tick(QDateTime::currentSecsSinceEpoch());
+        Tick(ElapsedMs());
     }
 }
 
-void CSplashDlg::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) {
-        if (timer_ != 0) {
-            killTimer(timer_);
-            timer_ = 0;
-        }
-        accept();
+void CSplashDlg::mouseReleaseEvent(QMouseEvent*) {
+    Finish(End::User);
+}
+
+void CSplashDlg::keyPressEvent(QKeyEvent*) {
+    Finish(End::User);
+}
+
+void CSplashDlg::Finish(End why) {
+    if (end_ != End::Open) {
+        return;
     }
+    end_ = why;
+    qApp->removeEventFilter(this);
+    if (timer_ != 0) {
+        killTimer(timer_);
+        timer_ = 0;
+    }
+    accept();
 }
 
 CResolutionNoteDlg::CResolutionNoteDlg(bool showAgain, QWidget* parent) : QDialog(parent) {

@@ -253,6 +253,7 @@ void CMainFrame::ShowCircuitMenu(int menuId, const QPoint& globalPos) {
         } else if (const char* text = CircuitMenuText(id)) {
             // An item of its own text that does what the frame's action does.
             QAction* item = popup.addAction(voltaria::platform::DecodeCp1252(text));
+            item->setData(id);
             item->setEnabled(action->isEnabled());
             connect(item, &QAction::triggered, action, &QAction::trigger);
         } else {

@@ -1,6 +1,7 @@
 #include "voltaria/shell/guidewnd.h"
 
 #include "voltaria/res/guide_resources.h"
+#include "voltaria/shell/guidesearch.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -9,25 +10,13 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSplitter>
 #include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
-
-// Lower case without accents, so that "perche" finds "perché".
-QString Folded(const QString& text) {
-    const QString decomposed = text.normalized(QString::NormalizationForm_D).toLower();
-    QString folded;
-    folded.reserve(decomposed.size());
-    for (QChar c : decomposed) {
-        if (c.category() != QChar::Mark_NonSpacing) {
-            folded.append(c);
-        }
-    }
-    return folded;
-}
 
 QString MissingPageHtml(const QString& page) {
     return QStringLiteral("<h1>Pagina non trovata</h1>"
@@ -104,6 +93,9 @@ CGuideWnd::CGuideWnd(QWidget* owner) : QWidget(owner, Qt::Window) {
     buttons->addWidget(forward);
     buttons->addWidget(home);
     buttons->addStretch(1);
+    auto* close = new QPushButton(QStringLiteral("Chiudi"), main);
+    close->setObjectName(QStringLiteral("closeGuide"));
+    buttons->addWidget(close);
     mainLayout->addLayout(buttons);
     browser_ = new CGuideBrowser(main);
     mainLayout->addWidget(browser_, 1);
@@ -129,6 +121,9 @@ CGuideWnd::CGuideWnd(QWidget* owner) : QWidget(owner, Qt::Window) {
     connect(contents_, &QListWidget::itemClicked, this, &CGuideWnd::OpenItem);
     connect(results_, &QListWidget::itemActivated, this, &CGuideWnd::OpenItem);
     connect(results_, &QListWidget::itemClicked, this, &CGuideWnd::OpenItem);
+    connect(close, &QPushButton::clicked, this, &QWidget::close);
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
     connect(go, &QPushButton::clicked, this, [this] { Search(search_->text()); });
     connect(search_, &QLineEdit::returnPressed, this, [this] { Search(search_->text()); });
     connect(browser_, &QTextBrowser::sourceChanged, this, &CGuideWnd::FollowSource);
@@ -181,7 +176,7 @@ void CGuideWnd::LoadContents() {
             if (tab <= 0) {
                 continue;
             }
-            Topic topic{line.left(tab).trimmed(), line.mid(tab + 1).trimmed()};
+            Topic topic{line.left(tab).trimmed(), line.mid(tab + 1).trimmed(), {}, false};
             auto* item = new QListWidgetItem(topic.title, contents_);
             item->setData(Qt::UserRole, topic.page);
             topics_.push_back(std::move(topic));
@@ -194,7 +189,10 @@ void CGuideWnd::ShowPage(const QString& page) {
 }
 
 QStringList CGuideWnd::Search(const QString& words) {
-    const QStringList wanted = Folded(words).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    QStringList wanted;
+    for (const QString& word : voltaria::shell::FoldedWords(words)) {
+        wanted.push_back(voltaria::shell::SearchStem(word));
+    }
     results_->clear();
     lastSearch_ = words.trimmed();
     QStringList found;
@@ -202,13 +200,12 @@ QStringList CGuideWnd::Search(const QString& words) {
         resultsNote_->clear();
         return found;
     }
-    for (const Topic& topic : topics_) {
-        const QString text = Folded(PageText(topic.page));
-        bool all = true;
-        for (const QString& word : wanted) {
-            all = all && text.contains(word);
+    for (Topic& topic : topics_) {
+        if (!topic.wordsRead) {
+            topic.words = voltaria::shell::FoldedWords(PageText(topic.page));
+            topic.wordsRead = true;
         }
-        if (all) {
+        if (voltaria::shell::PageHasAll(topic.words, wanted)) {
             found.push_back(topic.page);
             auto* item = new QListWidgetItem(topic.title, results_);
             item->setData(Qt::UserRole, topic.page);

@@ -155,17 +155,22 @@ QString SaveDialogStart(const QString& proposal, const std::filesystem::path& pr
         }
         name += QLatin1String(kLessonExtension);
     }
-    const std::filesystem::path dir(folder.toStdString());
-    std::error_code ec;
-    const bool usable = !folder.isEmpty() && std::filesystem::is_directory(dir, ec) &&
-                        ::access(dir.c_str(), W_OK) == 0 && !IsInside(dir, programDir);
-    if (usable) {
-        return folder + name;
-    }
-    if (studentFolder.empty()) {
+    const std::filesystem::path dir =
+        WritableFolder(std::filesystem::path(folder.toStdString()),
+                       programDir, studentFolder);
+    if (dir.empty()) {
         return name;
     }
-    return QDir(QString::fromStdString(studentFolder.string())).filePath(name);
+    return QDir(QString::fromStdString(dir.string())).filePath(name);
+}
+
+std::filesystem::path WritableFolder(const std::filesystem::path& folder,
+                                     const std::filesystem::path& programDir,
+                                     const std::filesystem::path& studentFolder) {
+    std::error_code ec;
+    const bool usable = !folder.empty() && std::filesystem::is_directory(folder, ec) &&
+                        ::access(folder.c_str(), W_OK) == 0 && !IsInside(folder, programDir);
+    return usable ? folder : studentFolder;
 }
 
 } // namespace voltaria::shell

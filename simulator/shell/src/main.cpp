@@ -22,22 +22,45 @@
 #include <optional>
 
 int main(int argc, char** argv) {
+    // The command line is read before anything of the display is touched:
+    // --help, --version and a wrong command line answer on any machine.
+    std::string error;
+    auto options =
+        voltaria::shell::ParseCommandLine(voltaria::shell::ProgramArguments(argc, argv), &error);
+    if (!options) {
+        std::fprintf(stderr, "voltstu: %s\n", error.c_str());
+        return 2;
+    }
+    if (options->help) {
+        std::fputs(voltaria::shell::UsageText().toLocal8Bit().constData(), stdout);
+        return 0;
+    }
+    if (options->version) {
+        std::fputs(voltaria::shell::VersionText().toLocal8Bit().constData(), stdout);
+        return 0;
+    }
+    const bool printJob = options->print || !options->printTo.isEmpty();
     // A printout asked for on the command line needs no display, and the
     // model library renders the pictures of the page at the device pixel
     // ratio it finds: a high one keeps them sharp on paper.
-    if (voltaria::shell::IsPrintJob(argc, argv)) {
+    if (printJob) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
             qputenv("QT_QPA_PLATFORM", "offscreen");
         }
         if (qEnvironmentVariableIsEmpty("QT_SCALE_FACTOR")) {
             qputenv("QT_SCALE_FACTOR", voltaria::shell::kPrintJobPictureRatio);
         }
+    } else if (!voltaria::shell::DisplayNamed(argc, argv)) {
+        std::fputs("voltstu: no display to show the program on (neither DISPLAY nor "
+                   "WAYLAND_DISPLAY is set); without one, set QT_QPA_PLATFORM=offscreen\n",
+                   stderr);
+        return 1;
     }
     // On a display the whole program is zoomed so that its page, with the
     // bars around it, fills the display; the zoom must be known before the
     // application object exists.
     std::optional<voltaria::shell::DisplayFit> fit;
-    if (!voltaria::shell::IsPrintJob(argc, argv)) {
+    if (!printJob) {
         fit = voltaria::shell::ProbeDisplay(argc, argv);
         if (fit) {
             char zoom[16];
@@ -58,24 +81,12 @@ int main(int argc, char** argv) {
         QIcon::fromTheme(QStringLiteral("org.voltaria.Voltaria"),
                          QIcon(QPixmap::fromImage(voltaria::res::LoadApplicationIcon(256)))));
 
-    std::string error;
-    QStringList arguments = QApplication::arguments();
-    arguments.removeFirst();
-    auto options = voltaria::shell::ParseCommandLine(arguments, &error);
-    if (!options) {
-        std::fprintf(stderr, "voltstu: %s\n", error.c_str());
-        return 2;
-    }
     if (fit) {
         options->fitted = fit->screen;
     }
     if (!options->classDir.isEmpty()) {
         // The class folder is found through the environment (classfolder.h).
         qputenv("VOLTARIA_CLASS_DIR", options->classDir.toLocal8Bit());
-    }
-    if (options->help) {
-        std::fputs(voltaria::shell::UsageText().toLocal8Bit().constData(), stdout);
-        return 0;
     }
 
     // Qt's own dialogs and buttons speak the program's language.

@@ -27,7 +27,9 @@
 #include <QCursor>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMimeData>
@@ -61,7 +63,7 @@ const std::vector<Popup>& MainMenu() {
     static const std::vector<Popup> menu{
         {"&File",
          {{cmd::kFileNew, "&Nuovo\tCtrl+N"},
-          {cmd::kFileOpen, "&Apri...\tCtrl+A"},
+          {cmd::kFileOpen, "&Apri...\tCtrl+O"},
           {cmd::kFileSave, "&Salva\tCtrl+S"},
           {cmd::kFileSaveAs, "Sa&lva con nome..."},
           {0, nullptr},
@@ -132,6 +134,9 @@ const std::vector<Accelerator>& Accelerators() {
         {QKeySequence(Qt::SHIFT | Qt::Key_Insert), cmd::kEditPaste},
         {QKeySequence(Qt::CTRL | Qt::Key_X), cmd::kEditCut},
         {QKeySequence(Qt::CTRL | Qt::Key_Z), cmd::kEditUndo},
+        // The keys the Modifica menu shows beside Select all and Properties.
+        {QKeySequence(Qt::CTRL | Qt::Key_A), cmd::kEditSelectAll},
+        {QKeySequence(Qt::CTRL | Qt::Key_R), cmd::kComponentProperties},
     };
     return table;
 }
@@ -396,17 +401,40 @@ void CMainFrame::UpdateRecentFiles() {
         action->deleteLater();
     }
     recentActions_.clear();
-    const auto& entries = app_.RecentFiles().Entries();
+    std::vector<std::string> entries;
+    for (const std::string& entry : app_.RecentFiles().Entries()) {
+        // A list kept by an older version may name the template.
+        if (!app_.IsTemplate(entry)) {
+            entries.push_back(entry);
+        }
+    }
     recentSeparator_->setVisible(entries.empty());
+    file->setToolTipsVisible(true);
     int number = 1;
     for (const std::string& entry : entries) {
-        const QString path = QString::fromStdString(entry);
-        auto* action = new QAction(QStringLiteral("&%1 %2").arg(number++).arg(path), file);
+        const QFileInfo info(QString::fromStdString(entry));
+        // "&" in a name is shown, not taken for a mnemonic.
+        QString name = info.fileName();
+        name.replace(QLatin1Char('&'), QLatin1String("&&"));
+        auto* action = new QAction(QStringLiteral("&%1 %2").arg(number++).arg(name), file);
+        action->setToolTip(QDir::toNativeSeparators(info.absolutePath()));
+        action->setStatusTip(QDir::toNativeSeparators(info.absoluteFilePath()));
         connect(action, &QAction::triggered, this,
                 [this, entry] { app_.OpenLesson(std::filesystem::path(entry)); });
         file->insertAction(recentSeparator_, action);
         recentActions_.push_back(action);
     }
+}
+
+void CMainFrame::ShowSaved(const std::filesystem::path& file) {
+    statusBar()->showMessage(QString::fromUtf8(strings::kSavedNote)
+                                 .arg(QString::fromStdString(file.filename().string())));
+}
+
+void CMainFrame::DocumentSaved(const std::filesystem::path& file) {
+    app_.RememberLesson(file);
+    ShowSaved(file);
+    UpdateTitle();
 }
 
 bool CMainFrame::IsRestricted(uint32_t id) const {

@@ -3,9 +3,11 @@
 #include "voltaria/lesson/vl32edoc.h"
 #include "voltaria/platform/messages.h"
 #include "voltaria/shell/commands.h"
+#include "voltaria/shell/lessonfiles.h"
 #include "voltaria/shell/mainframe.h"
 #include "voltaria/shell/printing.h"
 #include "voltaria/shell/studvw.h"
+#include "voltaria/shell/vl32eapp.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -108,11 +110,14 @@ void CPrintCommands::SavePagePdf() {
     if (!CanPrint()) {
         return;
     }
-    const CVL32EDoc& doc = *frame_.CurrentDocument();
-    const QString folder = doc.path.empty()
-                               ? QDir::homePath()
-                               : QString::fromStdString(doc.path.parent_path().string());
-    const QString proposal = QDir(folder).filePath(PageTitle(doc) + QStringLiteral(".pdf"));
+    // Where the student last worked, when it may be written; never the
+    // program's own folder of example lessons.
+    CVL32EApp& app = frame_.App();
+    const std::filesystem::path folder =
+        WritableFolder(app.WorkFolder(), app.ProgramDir(), StudentLessonFolder());
+    const QString proposal = QDir(QString::fromStdString(folder.string()))
+                                 .filePath(PageTitle(*frame_.CurrentDocument()) +
+                                           QStringLiteral(".pdf"));
     QString file = QFileDialog::getSaveFileName(&frame_, QString::fromUtf8("Salva pagina come PDF"),
                                                 proposal, QStringLiteral("PDF (*.pdf)"));
     if (file.isEmpty() || !CanPrint()) {
@@ -124,7 +129,11 @@ void CPrintCommands::SavePagePdf() {
     QString error;
     if (!WritePagePdf(file, *frame_.CurrentDocument(), *frame_.CurrentStudentView(), &error)) {
         Report(error);
+        return;
     }
+    const std::filesystem::path saved(file.toStdString());
+    app.RememberWorkFolder(saved);
+    frame_.ShowSaved(saved);
 }
 
 } // namespace voltaria::shell

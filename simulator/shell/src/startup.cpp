@@ -1,6 +1,10 @@
 #include "voltaria/shell/startup.h"
 
+#include "voltaria/shell/version.h"
+
 #include <QDir>
+
+#include <string_view>
 
 namespace voltaria::shell {
 
@@ -28,7 +32,77 @@ bool IsOption(const QString& arg, const char* name) {
     return arg == option || arg.startsWith(option + QLatin1Char('='));
 }
 
+// Qt's own options, which its application object takes off the command line
+// (one dash or two): 1 for a switch, 2 for an option with a value, 0 for
+// anything else. "-style=NAME" and the like are switches of their own.
+int QtOptionLength(std::string_view arg) {
+    if (arg.size() < 2 || arg[0] != '-' || arg == "--") {
+        return 0;
+    }
+    arg.remove_prefix(arg[1] == '-' ? 2 : 1);
+    static constexpr std::string_view kWithValue[] = {
+        "platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry",
+        "qwindowicon", "qwindowtitle", "session", "style", "stylesheet", "display",
+        "geometry", "title", "name", "icon", "visual"};
+    static constexpr std::string_view kSwitches[] = {"reverse", "widgetcount", "nograb",
+                                                     "dograb", "sync", "testability"};
+    for (std::string_view name : kWithValue) {
+        if (arg == name) {
+            return 2;
+        }
+        if (arg.size() > name.size() && arg.substr(0, name.size()) == name &&
+            arg[name.size()] == '=') {
+            return 1;
+        }
+    }
+    for (std::string_view name : kSwitches) {
+        if (arg == name) {
+            return 1;
+        }
+    }
+    return arg.starts_with("qmljsdebugger=") ? 1 : 0;
+}
+
 } // namespace
+
+QStringList ProgramArguments(int argc, const char* const* argv) {
+    QStringList arguments;
+    bool onlyFiles = false;
+    for (int k = 1; k < argc && argv[k]; ++k) {
+        const std::string_view arg(argv[k]);
+        if (!onlyFiles) {
+            if (arg == "--") {
+                onlyFiles = true;
+            } else if (const int length = QtOptionLength(arg); length > 0) {
+                k += length - 1;
+                continue;
+            }
+        }
+        arguments.push_back(QString::fromLocal8Bit(argv[k]));
+    }
+    return arguments;
+}
+
+bool DisplayNamed(int argc, const char* const* argv) {
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+        if (!qEnvironmentVariableIsEmpty(name)) {
+            return true;
+        }
+    }
+    for (int k = 1; k < argc && argv[k]; ++k) {
+        const std::string_view arg(argv[k]);
+        if (arg == "--") {
+            break;
+        }
+        for (std::string_view option : {"-platform", "--platform"}) {
+            if (arg.starts_with(option) &&
+                (arg.size() == option.size() || arg[option.size()] == '=')) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
 
 std::optional<StartupOptions> ParseCommandLine(const QStringList& args, std::string* error) {
     StartupOptions options;
@@ -39,6 +113,8 @@ std::optional<StartupOptions> ParseCommandLine(const QStringList& args, std::str
             onlyFiles = true;
         } else if (!onlyFiles && (arg == QLatin1String("--help") || arg == QLatin1String("-h"))) {
             options.help = true;
+        } else if (!onlyFiles && arg == QLatin1String("--version")) {
+            options.version = true;
         } else if (!onlyFiles && arg == QLatin1String("--no-splash")) {
             options.noSplash = true;
         } else if (!onlyFiles && arg == QLatin1String("--run")) {
@@ -167,7 +243,12 @@ QString UsageText() {
         "                     first page)\n"
         "  --class-dir DIR    the class folder of File > Attivita' della classe\n"
         "                     (over VOLTARIA_CLASS_DIR and the setting)\n"
+        "  --version          show the program's version\n"
         "  -h, --help         show this text\n");
+}
+
+QString VersionText() {
+    return QStringLiteral("voltstu (Voltaria) %1\n").arg(QLatin1String(kVersion));
 }
 
 std::optional<platform::ScreenSize> AskedScreen(const StartupOptions& options,

@@ -21,6 +21,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -31,6 +32,8 @@
 #include <QTimer>
 
 #include <QUrl>
+#include <QWindow>
+
 #include <cstdio>
 
 namespace vp = voltaria::platform;
@@ -67,12 +70,6 @@ std::string Message(std::string_view text, const std::string& s, const std::stri
     return vp::EncodeCp1252(out);
 }
 
-// A field of the template's document string (1: the default document name).
-std::string DocStringField(int index) {
-    const QStringList fields = QString::fromLatin1(CVL32STemplate::kDocString).split('\n');
-    return index < fields.size() ? fields[index].toStdString() : std::string();
-}
-
 } // namespace
 
 vp::ScreenSize CShellLessonApp::CurrentScreen() const {
@@ -97,7 +94,7 @@ bool CVL32STemplate::SaveModified() {
     if (doc->restrictions.IsRestricted(voltaria::shell::cmd::kFileSave)) {
         return true;
     }
-    const std::string name = doc->title.empty() ? DocStringField(1) : doc->title;
+    const std::string name = doc->title.empty() ? Bytes(strings::kUntitled) : doc->title;
     std::string note;
     for (;;) {
         const vp::MsgAnswer answer =
@@ -129,9 +126,8 @@ CVL32EDoc* CVL32STemplate::OpenDocumentFile(const std::filesystem::path& path) {
     if (!app_.TestMode() && doc_ && !doc_->path.empty() && SamePathIgnoringCase(doc_->path, path)) {
         return doc_.get();
     }
-    if (!SaveModified()) {
-        return nullptr;
-    }
+    // The file is read and checked before the shown lesson is asked about:
+    // one that cannot replace the page leaves it, and its changes, alone.
     // Only a plain file, and no more of it than a lesson may hold: a device
     // or a FIFO given as a lesson is refused at once.
     std::string why;
@@ -148,22 +144,23 @@ CVL32EDoc* CVL32STemplate::OpenDocumentFile(const std::filesystem::path& path) {
         return nullptr;
     }
     auto doc = std::make_unique<CVL32EDoc>(app_.Lesson(), app_.MainFrame());
-    const ReadStatus status = doc->ReadBytes(*bytes, path, true);
+    const ReadStatus status = doc->ReadBytes(*bytes, path, false);
     if (status == ReadStatus::NotALesson) {
         // The document refuses such a file without a word; the user is told.
         vp::ShowMessage(Message(voltaria::lesson::strings::kCantOpenFile, path.string(),
                                 vs::NotALessonReason(path, *bytes)),
                         voltaria::lesson::strings::kErrorCaption, vp::MsgIcon::Error);
     }
-    if (status != ReadStatus::Ok) {
+    if (status != ReadStatus::Ok || !SaveModified()) {
         return nullptr;
     }
+    doc->TakeFile(path);
     return Show(std::move(doc));
 }
 
 CVL32EDoc* CVL32STemplate::OpenEmptyDocument() {
     auto doc = std::make_unique<CVL32EDoc>(app_.Lesson(), app_.MainFrame());
-    doc->title = DocStringField(1);
+    doc->title = Bytes(strings::kUntitled);
     return Show(std::move(doc));
 }
 
@@ -355,6 +352,11 @@ bool CVL32EApp::InitInstance() {
             }
             return false;
         }
+        // Shown before anything is loaded, and before the program listens
+        // for other starts: the splash waits for its window to appear.
+        if (WantsSplash()) {
+            ShowSplash();
+        }
         endpoint_ = std::make_unique<vs::CMessageEndpoint>();
         connect(endpoint_.get(), &vs::CMessageEndpoint::MessageReceived, this,
                 &CVL32EApp::OnMessage);
@@ -414,12 +416,10 @@ bool CVL32EApp::InitInstance() {
     // 9. Lessons dropped on the window open.
     frame_->setAcceptDrops(true);
 
-    // 10. The splash, unless the program starts beside a teacher program.
-    if (!options_.noSplash && !options_.Unattended() && !vs::CTeacherLink::TeacherRunning()) {
-        RunSplash();
+    // 10 and 11. The main window; the splash ends once it has been painted.
+    if (splash_) {
+        splash_->EndWhenPainted(frame_.get());
     }
-
-    // 11. The main window.
     ShowMainWindow();
     RefreshCursor();
     if (teacher_) {
@@ -483,16 +483,36 @@ bool CVL32EApp::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
-void CVL32EApp::RunSplash() {
-    frame_->showMinimized();
-    CBackGr background;
-    background.show();
-    CSplashDlg splash(&background);
-    if (!splash.Start()) {
+bool CVL32EApp::WantsSplash() const {
+    return !options_.noSplash && !options_.Unattended() && options_.lesson.isEmpty() &&
+           !vs::CTeacherLink::TeacherRunning();
+}
+
+void CVL32EApp::ShowSplash() {
+    splashBackground_ = std::make_unique<CBackGr>();
+    auto* splash = new CSplashDlg(splashBackground_.get());
+    if (!splash->Start()) {
         vp::ShowMessage(strings::kCantStartSplashTimer, {}, vp::MsgIcon::None);
+        splashBackground_.reset();
         return;
     }
-    splash.exec();
+    splash_ = splash;
+    // The background goes with the splash, whatever ends it.
+    connect(splash, &QDialog::finished, splashBackground_.get(), &QWidget::hide);
+    splashBackground_->show();
+    splash->show();
+    // Nothing else runs until the main window is ready: the two are painted
+    // now, once the window system has put them on the screen.
+    QElapsedTimer waited;
+    waited.start();
+    while (splash->isVisible() && !(splash->windowHandle() && splash->windowHandle()->isExposed()) &&
+           waited.elapsed() < 500) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+    }
+    if (splash->isVisible()) {
+        splashBackground_->repaint();
+        splash->repaint();
+    }
 }
 
 bool CVL32EApp::ShowResolutionNote(bool showAgain, bool) {
@@ -617,22 +637,64 @@ void CVL32EApp::OpenFromOutside() {
 // ---------------------------------------------------------------------------
 // Commands.
 
+bool CVL32EApp::IsTemplate(const std::filesystem::path& path) const {
+    std::error_code ec;
+    return std::filesystem::equivalent(path, programDir_ / kTemplateName, ec);
+}
+
 bool CVL32EApp::OpenLesson(const std::filesystem::path& path) {
     if (!docTemplate_ || !docTemplate_->OpenDocumentFile(path)) {
         return false;
     }
-    // A picture or a printout taken on request leaves the user's recent
-    // lessons alone.
-    if (!options_.Unattended()) {
-        std::error_code ec;
-        const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
-        recent_.Add(absolute.string());
-        recent_.Save(*settings_);
+    if (IsTemplate(path)) {
+        // The start of a new lesson: it has no name until it is saved.
+        if (CVL32EDoc* doc = Document()) {
+            doc->path.clear();
+            doc->title = Bytes(strings::kUntitled);
+        }
+        if (frame_) {
+            frame_->UpdateTitle();
+        }
+    } else if (!options_.Unattended()) {
+        // A picture or a printout taken on request leaves the user's recent
+        // lessons alone.
+        RememberLesson(path);
     }
     if (frame_) {
         frame_->UpdateCommandUI();
     }
     return true;
+}
+
+void CVL32EApp::RememberLesson(const std::filesystem::path& path) {
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+    recent_.Add(absolute.string());
+    recent_.Save(*settings_);
+    RememberWorkFolder(absolute);
+    if (frame_) {
+        frame_->UpdateRecentFiles();
+    }
+}
+
+std::filesystem::path CVL32EApp::WorkFolder() const {
+    if (settings_) {
+        if (auto folder = settings_->GetString(vp::kSettingsSection, kWorkFolderValue)) {
+            std::error_code ec;
+            if (!folder->empty() && std::filesystem::is_directory(*folder, ec)) {
+                return *folder;
+            }
+        }
+    }
+    return vs::StudentLessonFolder();
+}
+
+void CVL32EApp::RememberWorkFolder(const std::filesystem::path& file) {
+    if (settings_ && !options_.Unattended()) {
+        std::error_code ec;
+        settings_->SetString(vp::kSettingsSection, kWorkFolderValue,
+                             std::filesystem::absolute(file, ec).parent_path().string());
+    }
 }
 
 void CVL32EApp::OnFileNew() {
@@ -652,7 +714,9 @@ void CVL32EApp::OnFileNew() {
 }
 
 void CVL32EApp::OnFileOpen() {
-    const QString start = QString::fromStdString(lesson_->lessonRootDir.string());
+    // Where the student last opened or saved a lesson, not the folder of
+    // the shown one (the template's is the program's own).
+    const QString start = QString::fromStdString(WorkFolder().string());
     const QString file = QFileDialog::getOpenFileName(frame_.get(), {}, start,
                                                       QString::fromUtf8(strings::kOpenFilter));
     if (!file.isEmpty()) {

@@ -542,16 +542,16 @@ void COutCrcCtlWin::PressRunning(QPoint clientPoint) {
             Host().SetEditMode(kModeSlider);
             grabMouse();
         } else if (Inside(up, p) || Inside(down, p)) {
+            // Operating a running circuit (a rheostat's arrows or slider, a
+            // switch) is using it, not changing the lesson: it is never
+            // marked modified.
             MExChangeValue(cell->modelIdx, cell, Inside(up, p) ? 1u : 0u,
                            static_cast<unsigned>(std::max(0, p.x())));
-            Document().modified = true;
             Resolve();
         }
         return;
     }
     if (cell->modelId == kModelSwitch || cell->modelId == kPushButton) {
-        // Operating a switch is using the circuit, not changing the lesson:
-        // it does not mark the document modified.
         MExRtBtnEditData(cell->modelIdx, cell->draw.cellRect, cell, nullptr, this);
         if (cell->modelId == kPushButton) {
             pressedButton_ = cell;
@@ -610,7 +610,6 @@ void COutCrcCtlWin::ReleaseRunning() {
     if (Host().EditMode() == kModeSlider) {
         Host().SetEditMode(kModeFocused);
         releaseMouse();
-        Document().modified = true;
         Resolve();
     }
     ReleasePushButton();

@@ -86,6 +86,8 @@ public:
     virtual void DocumentRead(bool) {}
     // After an undo: the frame's bars are rebuilt for the document.
     virtual void DocumentRestored() {}
+    // The document was written to that file by Save or Save as.
+    virtual void DocumentSaved(const std::filesystem::path&) {}
     // The save dialog with a proposed name; nothing when cancelled.
     virtual std::optional<std::filesystem::path> AskSavePath(const std::string&) {
         return std::nullopt;

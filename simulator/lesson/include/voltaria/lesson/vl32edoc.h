@@ -106,6 +106,10 @@ public:
     // `asLesson`). Never reads outside the bytes.
     ReadStatus ReadBytes(const QByteArray& bytes, const std::filesystem::path& path,
                          bool asLesson = true);
+    // Makes what ReadBytes(..., false) read the lesson of that file, as
+    // ReadBytes(..., true) does at once: a file can be read and checked
+    // before the lesson it replaces is asked about.
+    void TakeFile(const std::filesystem::path& path);
     // Why the last read was refused (for tools); empty after a success.
     const std::string& LastReadError() const { return lastReadError_; }
 
@@ -189,6 +193,8 @@ public:
 private:
     ReadStatus Refuse(ReadStatus status, const std::string& reason);
     ReadStatus ParseBytes(const QByteArray& bytes);
+    // The path, title, history and lesson root of a lesson read from a file.
+    void AdoptPath(const std::filesystem::path& file);
     bool WriteSnapshotFile(const std::filesystem::path& path);
     void DropUndoEntry(size_t index);
     bool SaveTo(const std::filesystem::path& target);

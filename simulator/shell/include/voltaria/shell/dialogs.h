@@ -3,6 +3,8 @@
 #pragma once
 
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QPointer>
 #include <QLabel>
 #include <QStringList>
 #include <QWidget>
@@ -23,30 +25,41 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
-// Dialog 174: the picture 162 without a border, for ten seconds or until a
-// left click.
+// Dialog 174: the picture 162 without a border, shown while the program
+// starts. It ends once the main window has painted itself, after two
+// seconds at the most, or at once on a click or a key.
 class CSplashDlg : public QDialog {
     Q_OBJECT
 public:
     static constexpr int kTimerId = 32792;
-    static constexpr int kLifeSeconds = 10;
+    static constexpr qint64 kLifeMs = 2000;
+    // Why it ended; Open while it lives.
+    enum class End { Open, Ready, Time, User };
 
     explicit CSplashDlg(QWidget* parent = nullptr);
-    // Starts the one-second timer; false when it cannot (the splash does
-    // not open).
+    // Starts its clock and its timer; false when the timer cannot run (the
+    // splash does not open).
     bool Start();
-    // One tick at that time (whole seconds): closes once more than ten
-    // seconds have passed since the start.
-    void Tick(qint64 nowSeconds);
-    qint64 StartSeconds() const { return start_; }
+    // One tick, that long after the start: closes once its life is over.
+    void Tick(qint64 elapsedMs);
+    qint64 ElapsedMs() const;
+    // Closes as soon as `window` has been painted.
+    void EndWhenPainted(QWidget* window);
+    End Ended() const { return end_; }
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    qint64 start_ = 0;
+    void Finish(End why);
+
+    QElapsedTimer clock_;
     int timer_ = 0;
+    End end_ = End::Open;
+    QPointer<QWidget> awaited_;
 };
 
 // Dialog 169: the supported screen sizes. The check box starts as the

@@ -41,6 +41,9 @@ public:
     struct Topic {
         QString page;
         QString title;
+        // The page's words, folded, once a search has read them.
+        QStringList words;
+        bool wordsRead = false;
     };
 
     // A window of its own that stays over `owner`.
@@ -49,8 +52,9 @@ public:
     // Shows a page by its name in the guide, with an anchor if wanted
     // ("componenti.html#lampada").
     void ShowPage(const QString& page);
-    // The pages whose text holds every word of `words` (without regard to
-    // case or accents), in contents order; the results list shows them.
+    // The pages that hold every word of `words`, without regard to case,
+    // accents or the word's ending (guidesearch.h), in contents order; the
+    // results list shows them.
     QStringList Search(const QString& words);
 
     // Every page of the contents.

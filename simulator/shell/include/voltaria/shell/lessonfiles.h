@@ -34,6 +34,13 @@ std::filesystem::path StudentLessonFolder();
 // "a.odc" and "a.txt.odc"; "a.ODC" stays).
 QString WithLessonExtension(const QString& file);
 
+// `folder` when the user may write there and it is not the program's own
+// folder (or inside it, where the example lessons lie); otherwise
+// `studentFolder`.
+std::filesystem::path WritableFolder(const std::filesystem::path& folder,
+                                     const std::filesystem::path& programDir,
+                                     const std::filesystem::path& studentFolder);
+
 // Where the save dialog starts for a proposed name: the proposal's folder
 // when the user may write there and it is not the program's own folder (or
 // inside it, where the example lessons lie); otherwise `studentFolder`. The

@@ -184,6 +184,12 @@ public:
     // The window title: the lesson's file name (or its title) and the
     // program's; called whenever the document's name may have changed.
     void UpdateTitle();
+    CVL32EApp& App() const { return app_; }
+    // The File menu's recent lessons, newest first, by file name with the
+    // folder in a tool tip.
+    void UpdateRecentFiles();
+    // Says in the status bar that a file was saved ("Salvato: NAME").
+    void ShowSaved(const std::filesystem::path& file);
     // How many times the system's simple beep sounded (bells).
     int Beeps() const { return beeps_; }
     void Beep();
@@ -209,6 +215,7 @@ public:
     void FocusCircuitByName(const std::string& name) override;
     void DocumentRestored() override;
     std::optional<std::filesystem::path> AskSavePath(const std::string& proposal) override;
+    void DocumentSaved(const std::filesystem::path& file) override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -219,7 +226,6 @@ private:
     void CreateActions();
     void CreateMenus();
     void ApplyMenuRestrictions();
-    void UpdateRecentFiles();
     void ToggleBar(uint16_t flag);
     void ApplyCursor();
     void UpdateEditCommandUI();

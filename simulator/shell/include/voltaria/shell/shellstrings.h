@@ -22,6 +22,14 @@ inline constexpr std::string_view kCantStart = "Voltaria non pu\xF2 partire:\n%s
 inline constexpr std::string_view kNoAnswer =
     "Voltaria \xE8 gi\xE0 aperto, ma non risponde. Chiudere l'altra copia e riprovare.";
 
+// The name of a lesson that has not been saved yet (a new lesson, made from
+// the template): in the title bar, the save question, the report and on paper.
+inline constexpr std::string_view kUntitled = "Senza titolo";
+
+// The status bar after a lesson or a page was saved (%1: the file's name);
+// UTF-8.
+inline constexpr const char* kSavedNote = "Salvato: %1";
+
 // Start-up.
 inline constexpr std::string_view kCantCreateFont = "Can't create ELNCN font.";
 inline constexpr std::string_view kFontInstallFailure = "ELNCN font installation failure.";

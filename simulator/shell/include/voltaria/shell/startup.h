@@ -33,6 +33,7 @@ struct StartupOptions {
     // Open the user guide at this page once the lesson is shown.
     QString guidePage;
     bool help = false;
+    bool version = false;
     // Print the lesson's page to the default printer, then end.
     bool print = false;
     // Write the lesson's page as this PDF file, then end.
@@ -50,11 +51,25 @@ struct StartupOptions {
 std::optional<platform::ScreenSize> AskedScreen(const StartupOptions& options,
                                                 const platform::SettingsStore* settings);
 
+// The arguments after the program name as the program reads them, without
+// the options Qt's application object takes for itself (-platform NAME,
+// -style NAME, -reverse...): read before any application object exists, so
+// that --help, --version and a wrong command line need no display.
+QStringList ProgramArguments(int argc, const char* const* argv);
+
+// Whether the program is told where to show itself: a display in the
+// environment (DISPLAY, WAYLAND_DISPLAY), or a platform named there
+// (QT_QPA_PLATFORM) or on the command line (-platform NAME). Without one,
+// Qt's application object would end the process.
+bool DisplayNamed(int argc, const char* const* argv);
+
 // Parses the arguments after the program name. Nothing, with a sentence in
 // `error`, for arguments that make no sense.
 std::optional<StartupOptions> ParseCommandLine(const QStringList& arguments, std::string* error);
 // The text of --help.
 QString UsageText();
+// The line of --version.
+QString VersionText();
 
 // Dialog 169: receives the show-again flag and returns it as the user left it.
 // `unsupported` is true when the program is about to end.

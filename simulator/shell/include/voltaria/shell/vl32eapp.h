@@ -7,6 +7,7 @@
 #include "voltaria/lesson/lessonapp.h"
 #include "voltaria/platform/screen.h"
 #include "voltaria/platform/settings.h"
+#include "voltaria/shell/dialogs.h"
 #include "voltaria/shell/localmsg.h"
 #include "voltaria/shell/startup.h"
 
@@ -123,8 +124,18 @@ public:
     bool CanGoBack() const;
     voltaria::shell::GotoName ResolveGotoName(const std::string& name);
     // Opens a lesson as the shown document and remembers it in the recent
-    // list; false when it could not be read.
+    // list; false when it could not be read. The template lesson opens as a
+    // new lesson: untitled, and in no list of the student's.
     bool OpenLesson(const std::filesystem::path& path);
+    // A lesson opened or saved under that name: it goes first in the recent
+    // list, and its folder is where Open and the PDF dialog start.
+    void RememberLesson(const std::filesystem::path& path);
+    // The folder the student last opened a lesson from or saved into, while
+    // it exists; else the student's own folder (Documents/Voltaria).
+    std::filesystem::path WorkFolder() const;
+    // Remembers the folder a file was opened from or saved into.
+    void RememberWorkFolder(const std::filesystem::path& file);
+    bool IsTemplate(const std::filesystem::path& path) const;
 
     // State.
     CLessonApp& Lesson() { return *lesson_; }
@@ -157,18 +168,20 @@ public:
     std::array<std::pair<QColor, QColor>, 3> reportColours;
     // How often another instance asked this one to come to the front.
     int Activations() const { return activations_; }
+    // The splash of this start, while it lives (none when it was not shown).
+    CSplashDlg* Splash() const { return splash_.data(); }
 
     // The program folder (where NEW_CIRC.ODC lies); by default the folder of
     // the program file. Set before InitInstance to start elsewhere.
     void SetProgramDir(std::filesystem::path dir) { programDir_ = std::move(dir); }
 
     static constexpr const char* kTemplateName = "NEW_CIRC.ODC";
+    // The setting (section Settings) of the folder the student last worked in.
+    static constexpr const char* kWorkFolderValue = "WorkFolder";
 
 protected:
     // The resolution note (dialog 169), modal: returns the show-again flag.
     virtual bool ShowResolutionNote(bool showAgain, bool unsupported);
-    // The splash: the background window and dialog 174 for ten seconds.
-    virtual void RunSplash();
     // The real display's size; 640 x 480 without one.
     virtual voltaria::platform::ScreenSize RealScreenSize() const;
     // Whether there is a real display (not an off-screen platform).
@@ -189,6 +202,11 @@ private:
     void LoadSharedResources();
     void CleanTempFiles();
     void ShowMainWindow();
+    // The splash: the background window and dialog 174, shown at once while
+    // the program sets itself up, for a start without a lesson, nobody
+    // waiting for a picture or a printout and no teacher program beside it.
+    bool WantsSplash() const;
+    void ShowSplash();
 
     voltaria::shell::StartupOptions options_;
     voltaria::shell::CNamedMutex instanceMutex_;
@@ -206,6 +224,8 @@ private:
     std::unique_ptr<CShellLessonApp> lesson_;
     std::unique_ptr<CVL32STemplate> docTemplate_;
     std::unique_ptr<CMainFrame> frame_;
+    std::unique_ptr<CBackGr> splashBackground_;
+    QPointer<CSplashDlg> splash_;
     std::unique_ptr<voltaria::shell::CTeacherHost> teacher_;
     std::map<unsigned, QImage> sharedBitmaps_;
     // The drawing font the networks lay cells out with.
