@@ -16,6 +16,9 @@ const char* CircuitString(int id) {
         return "in";
     case kStrSingleCircuit:
         return "Collegare tutti i componenti per formare UN SOLO circuito.";
+    case kStrNoSource:
+        return "Nel circuito non c'\xE8 nessun generatore: aggiungere una pila, un alimentatore o "
+               "un generatore di corrente.";
     default:
         return "";
     }
