@@ -32,6 +32,12 @@ using voltaria::circuit::detail::ExtendedReal;
 constexpr int kMaxRefinements = 64;
 // A correction this small against the node voltages changes no reading.
 constexpr double kSettled = 1e-30;
+// Only where the branch conductances span more than this (an ideal part of
+// 1e-11 ohm beside ohms, an open switch of 1e11 ohm beside ohms) do the
+// stamps summed in double and the factorisation lose digits that a reading
+// needs; a circuit of ordinary parts (a grid of resistors) already meets the
+// small systems' bound without the refinement, which would only cost time.
+constexpr double kSpread = 1e3;
 
 template <class Scalar> using SparseMatrix = Eigen::SparseMatrix<Scalar, Eigen::ColMajor, int>;
 template <class Scalar>
@@ -127,9 +133,19 @@ bool SolveRefined(const std::vector<const CCircBranch*>& branches, int order, co
     for (int m = 0; m < order; ++m) {
         x[static_cast<size_t>(m)] = step(m);
     }
+    double strongest = 0.0;
+    double weakest = HUGE_VAL;
+    for (const CCircBranch* branch : branches) {
+        const double y = std::abs(branch->Y.re);
+        strongest = std::max(strongest, y);
+        if (y > 0.0) {
+            weakest = std::min(weakest, y);
+        }
+    }
+    const int refinements = strongest > kSpread * weakest ? kMaxRefinements : 0;
     std::vector<ExtendedReal> residual(static_cast<size_t>(order));
     double previous = 0.0;
-    for (int pass = 0; pass < kMaxRefinements; ++pass) {
+    for (int pass = 0; pass < refinements; ++pass) {
         // Each branch's current into its first node (J - Y (E + v)) and out
         // of its second: the node equations' residual, stamp by stamp.
         std::fill(residual.begin(), residual.end(), ExtendedReal(0));
