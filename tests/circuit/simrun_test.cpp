@@ -149,8 +149,7 @@ TEST_F(Runs, ReportLinesSayWhatIsReallyWrong) {
              c.Path({P(0, 0), P(40, 0), P(80, 0)});
              c.Path({P(0, 40), P(40, 40), P(80, 40)});
          },
-         {"Nel circuito non c'\xE8 nessun generatore: aggiungere una pila, un alimentatore o un "
-          "generatore di corrente."}},
+         {"Manca un generatore (una pila, per esempio)."}},
         {"a resistor with a free end beside a loop",
          [](Builder& c) {
              c.Part(kBattery, P(0, 40), P(0, 0), "E");

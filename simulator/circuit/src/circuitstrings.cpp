@@ -17,8 +17,7 @@ const char* CircuitString(int id) {
     case kStrSingleCircuit:
         return "Collegare tutti i componenti per formare UN SOLO circuito.";
     case kStrNoSource:
-        return "Nel circuito non c'\xE8 nessun generatore: aggiungere una pila, un alimentatore o "
-               "un generatore di corrente.";
+        return "Manca un generatore (una pila, per esempio).";
     default:
         return "";
     }

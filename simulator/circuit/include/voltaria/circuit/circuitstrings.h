@@ -11,7 +11,7 @@ inline constexpr int kStrCannotProcess = 9032; // "Non si può elaborare questo 
 inline constexpr int kStrIn = 10002;            // "in"
 inline constexpr int kStrSingleCircuit = 10003; // "Collegare tutti i componenti ..."
 // Our own texts, numbered beyond the designed table.
-inline constexpr int kStrNoSource = 10100; // "Nel circuito non c'è nessun generatore..."
+inline constexpr int kStrNoSource = 10100; // "Manca un generatore ..."
 
 // The text of one of the numbers above; an empty text for any other number.
 const char* CircuitString(int id);
