@@ -1,5 +1,5 @@
 // Benchmarks of a circuit run: RunCircuit on generated circuits (the grids
-// from 3 x 3 to 70 x 70, ladders, bridges, trees, a classroom circuit and
+// from 3 x 3 to 100 x 100, ladders, bridges, trees, a classroom circuit and
 // the example lessons when they are built), a graph sweep of 1,000 points,
 // and reading and writing a large lesson.
 #include "benchcircuits.h"
@@ -62,7 +62,7 @@ void BM_Grid(benchmark::State& state) {
     state.counters["nodes"] = side * side;
 }
 BENCHMARK(BM_Grid)
-    ->Arg(3)->Arg(5)->Arg(10)->Arg(20)->Arg(30)->Arg(50)->Arg(70)
+    ->Arg(3)->Arg(5)->Arg(10)->Arg(20)->Arg(30)->Arg(50)->Arg(70)->Arg(100)
     ->Unit(benchmark::kMillisecond);
 
 void BM_Ladder(benchmark::State& state) {
@@ -179,7 +179,7 @@ public:
     LessonFile() {
         std::string error;
         path_ = std::filesystem::temp_directory_path() / "voltaria-bench-grid70.odc";
-        if (!bench::WriteLesson(bench::Grid(70), app_, path_, &error)) {
+        if (!circuitgen::WriteLesson(bench::Grid(70), app_, path_, &error)) {
             path_.clear();
         }
     }
@@ -253,7 +253,7 @@ void BM_SameNamedPartsLesson(benchmark::State& state) {
     CLessonApp app;
     const auto path = std::filesystem::temp_directory_path() / "voltaria-bench-same-named.odc";
     std::string error;
-    if (!bench::WriteLesson(bench::Parallel(static_cast<int>(state.range(0)), true), app, path,
+    if (!circuitgen::WriteLesson(bench::Parallel(static_cast<int>(state.range(0)), true), app, path,
                             &error)) {
         state.SkipWithError("cannot write the lesson");
         return;

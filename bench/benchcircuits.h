@@ -3,6 +3,7 @@
 #pragma once
 
 #include "circuitgen.h"
+#include "circuitlesson.h"
 
 #include <filesystem>
 #include <string>
@@ -26,12 +27,6 @@ circuitgen::Circuit Tree(int depth, bool series);
 // A battery feeding `count` resistors side by side between the same two
 // nodes; with `sameName` every resistor is called "R".
 circuitgen::Circuit Parallel(int count, bool sameName);
-
-// The circuit as a lesson file with one circuit control, its cells laid
-// out by the model library as the editor lays them out (terminals on a grid,
-// wires where a picture is shorter than the pitch).
-bool WriteLesson(const circuitgen::Circuit& circuit, CLessonApp& app,
-                 const std::filesystem::path& path, std::string* error);
 
 // An operating-point netlist of the circuit for a circuit simulator in batch
 // mode (.op only, no printing).

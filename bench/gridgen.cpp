@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
             ? bench::Grid(n)
             : bench::Parallel(n, std::strcmp(shape, "parallel-same") == 0);
     std::string error;
-    if (!bench::WriteLesson(grid, app, argv[2], &error)) {
+    if (!circuitgen::WriteLesson(grid, app, argv[2], &error)) {
         std::fprintf(stderr, "gridgen: cannot write %s: %s\n", argv[2], error.c_str());
         return 1;
     }

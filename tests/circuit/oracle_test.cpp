@@ -28,29 +28,6 @@ constexpr double kAmpFloor = 1e-9;
 // cofactor inversion carries with a relative error of a few 1e-6.
 constexpr double kOpenSwitchRelative = 1e-4;
 
-std::string FindNgspice() {
-    for (const char* candidate : {"/usr/bin/ngspice", "/usr/local/bin/ngspice"}) {
-        if (std::filesystem::exists(candidate)) {
-            return candidate;
-        }
-    }
-    return {};
-}
-
-std::string RunNgspice(const std::string& program, const std::filesystem::path& netlist) {
-    const std::string command = program + " -b '" + netlist.string() + "' 2>&1";
-    std::string output;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        size_t n = 0;
-        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-            output.append(buffer, n);
-        }
-        pclose(pipe);
-    }
-    return output;
-}
-
 bool Close(double actual, double expected, double floor, double relative = kRelative) {
     return std::abs(actual - expected) <= relative * std::abs(expected) + floor;
 }
@@ -58,7 +35,7 @@ bool Close(double actual, double expected, double floor, double relative = kRela
 class Oracle : public NetworkTest {};
 
 TEST_F(Oracle, RandomCircuitsAgreeWithNgspice) {
-    const std::string ngspice = FindNgspice();
+    const std::string ngspice = circuitgen::FindNgspice();
     if (ngspice.empty()) {
         GTEST_SKIP() << "ngspice is not installed (scripts/install-deps installs it); "
                         "the oracle comparison is skipped";
@@ -87,7 +64,7 @@ TEST_F(Oracle, RandomCircuitsAgreeWithNgspice) {
         const std::string netlist = circuitgen::SpiceNetlist(c);
         std::ofstream(file) << netlist;
         std::vector<circuitgen::Reading> expected;
-        const std::string output = RunNgspice(ngspice, file);
+        const std::string output = circuitgen::RunNgspice(ngspice, file.string());
         ASSERT_TRUE(circuitgen::ExpectedReadings(c, circuitgen::ParseSpiceOutput(output), expected))
             << "ngspice gave no solution for seed " << seed << ":\n" << output;
 

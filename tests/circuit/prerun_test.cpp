@@ -203,15 +203,19 @@ TEST_F(PreRun, CircuitWithoutALoadShortsItsSources) {
         EXPECT_EQ(names, c.names) << c.right;
         EXPECT_EQ(strings, std::vector<int>(c.names.size(), kStrShortedSources)) << c.right;
     }
-    // A battery and wires alone: with the wires contracted nothing else
-    // touches it, so it is also reported as not connected.
-    net.circuit.DeleteAll(0);
-    b.Part(kBattery, P(0, 40), P(0, 0));
-    b.Path({P(0, 0), P(40, 0), P(40, 40), P(0, 40)});
-    EXPECT_EQ(Check(), 0);
-    EXPECT_EQ(names, (std::vector<std::string>{"E", "E"}));
-    EXPECT_EQ(strings, (std::vector<int>{kStrNotConnected, kStrShortedSources}));
-    EXPECT_EQ(net.circuit.GetSize(), 4); // the wires stay
+    // A battery and wires alone: both its terminals are connected (to each
+    // other), so it is shorted, once, and not reported as not connected.
+    for (SolverMode mode : {SolverMode::Exact, SolverMode::Indexed}) {
+        voltaria::circuit::SetSolverMode(mode);
+        net.circuit.DeleteAll(0);
+        b.Part(kBattery, P(0, 40), P(0, 0));
+        b.Path({P(0, 0), P(40, 0), P(40, 40), P(0, 40)});
+        EXPECT_EQ(Check(), 0);
+        EXPECT_EQ(names, (std::vector<std::string>{"E"}));
+        EXPECT_EQ(strings, (std::vector<int>{kStrShortedSources}));
+        EXPECT_EQ(net.circuit.GetSize(), 4); // the wires stay
+    }
+    voltaria::circuit::SetSolverMode(SolverMode::FromEnvironment);
     // Nothing at all.
     net.circuit.DeleteAll(0);
     EXPECT_EQ(Check(), 0);

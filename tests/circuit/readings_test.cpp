@@ -6,11 +6,13 @@
 // default); VOLTARIA_READINGS_SEED=n replays one.
 #include "circuitfixture.h"
 #include "circuitgen.h"
+#include "readingfixtures.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <random>
 #include <sstream>
 
 namespace {
@@ -26,18 +28,6 @@ constexpr double kEps = std::numeric_limits<double>::epsilon();
 // How many units of double precision a reading may be off, over its own
 // size and its first-order sensitivity to the data (see Check).
 constexpr double kRoundOff = 1024.0;
-
-Part MakePart(PartKind kind, int a, int b, double value, double internal = 0.0,
-              std::string name = {}) {
-    Part p;
-    p.kind = kind;
-    p.a = a;
-    p.b = b;
-    p.value = value;
-    p.internal = internal;
-    p.name = std::move(name);
-    return p;
-}
 
 class Readings : public NetworkTest {
 protected:
@@ -73,21 +63,12 @@ protected:
             problems << "\n";
             return problems.str();
         }
-        // Systems beyond order 8 of the indexed algorithms go to the sparse
-        // double-precision factorisation: there the current of a part is
-        // its conductance times a difference of node voltages, rounded.
-        const bool sparse = mode == SolverMode::Factorised ||
-                            (mode == SolverMode::Indexed && net.nodes.GetSize() - 1 > 8);
         const bool singleLoop = net.branches.GetSize() == 1;
         double currentScale = 0.0;
         for (const auto& r : expected) {
             currentScale = std::max(currentScale, std::abs(r.current));
         }
-        // The sparse factorisation sums its stamps in double: a node's
-        // conductances are known to a unit of the largest one.
-        double strongest = 0.0;
         for (const Part& p : c.parts) {
-            strongest = std::max(strongest, 1.0 / (p.internal > 0.0 ? p.internal : p.value));
             // The analysis works with the sources' EMFs (and the voltages
             // of current sources over their resistance) even where a short
             // keeps every node near 0 V.
@@ -118,19 +99,17 @@ protected:
             // to a unit in its last place) moves the reading by at most eps
             // times its sensitivity, and the arithmetic of the analysis
             // works to a unit of the circuit's largest voltage (currents:
-            // its largest current); the sparse factorisation adds the sums
-            // of its stamps.
+            // its largest current). The sparse factorisation of large
+            // systems meets the same bound once refined.
             // The reference itself is known to about 1e-30 of the circuit's
             // voltages.
             const double vFloor = 1e-28 * voltScale;
             const double vTolerance =
                 vFloor + kRoundOff * kEps *
-                (std::abs(want.voltage) + sensitivity[k].voltage + voltScale +
-                 (sparse ? strongest * voltScale * ohms : 0.0));
+                (std::abs(want.voltage) + sensitivity[k].voltage + voltScale);
             const double iTolerance =
                 vFloor / ohms + kRoundOff * kEps *
-                (std::abs(want.current) + sensitivity[k].current + currentScale +
-                 (sparse ? strongest * voltScale : 0.0));
+                (std::abs(want.current) + sensitivity[k].current + currentScale);
             // A voltmeter in an open circuit shows nothing by design.
             const bool openVoltmeter = p.kind == PartKind::Voltmeter &&
                                        cell->voltage.re == 1e-11 && std::abs(want.current) < 1e-6;
@@ -161,10 +140,10 @@ protected:
 Circuit DeadEndLoop(bool groundFirst, int from) {
     Circuit c;
     c.nodes = 3;
-    c.parts = {MakePart(PartKind::Battery, 0, 1, 12.0, 1.0, "E"),
-               MakePart(PartKind::Resistor, 1, 0, 100.0, 0.0, "R1"),
-               groundFirst ? MakePart(PartKind::Resistor, 2, from, 100.0, 0.0, "R2")
-                           : MakePart(PartKind::Resistor, from, 2, 100.0, 0.0, "R2")};
+    c.parts = {FixturePart(PartKind::Battery, 0, 1, 12.0, 1.0, "E"),
+               FixturePart(PartKind::Resistor, 1, 0, 100.0, 0.0, "R1"),
+               groundFirst ? FixturePart(PartKind::Resistor, 2, from, 100.0, 0.0, "R2")
+                           : FixturePart(PartKind::Resistor, from, 2, 100.0, 0.0, "R2")};
     c.ground = 2;
     return c;
 }
@@ -198,10 +177,10 @@ TEST_F(Readings, IdealBatteryBesideResistorsReadsItsVoltage) {
     for (double inside : {1e-11, 1e-8}) {
         Circuit c;
         c.nodes = 3;
-        c.parts = {MakePart(PartKind::Battery, 0, 1, 12.0, inside, "E"),
-                   MakePart(PartKind::Resistor, 1, 0, 500.0, 0.0, "R"),
-                   MakePart(PartKind::Resistor, 1, 2, 10000.0, 0.0, "Ra"),
-                   MakePart(PartKind::Resistor, 2, 0, 10000.0, 0.0, "Rb")};
+        c.parts = {FixturePart(PartKind::Battery, 0, 1, 12.0, inside, "E"),
+                   FixturePart(PartKind::Resistor, 1, 0, 500.0, 0.0, "R"),
+                   FixturePart(PartKind::Resistor, 1, 2, 10000.0, 0.0, "Ra"),
+                   FixturePart(PartKind::Resistor, 2, 0, 10000.0, 0.0, "Rb")};
         c.ground = 2;
         for (SolverMode mode : {SolverMode::Exact, SolverMode::Indexed}) {
             SCOPED_TRACE(testing::Message() << inside << " ohm, mode " << static_cast<int>(mode));
@@ -217,82 +196,8 @@ TEST_F(Readings, IdealBatteryBesideResistorsReadsItsVoltage) {
 // The circuits of the reports, and the shapes around them: each against the
 // reference in every mode.
 TEST_F(Readings, FixturesAgreeWithTheReference) {
-    struct Fixture {
-        const char* what;
-        Circuit circuit;
-    };
-    auto circuit = [](int nodes, int ground, std::vector<Part> parts,
-                      std::vector<int> more = {}) {
-        Circuit c;
-        c.nodes = nodes;
-        c.ground = ground;
-        c.moreGrounds = std::move(more);
-        c.parts = std::move(parts);
-        return c;
-    };
-    const std::vector<Fixture> fixtures = {
-        {"dead end of two resistors in series, ground on the far one",
-         circuit(4, 3,
-                 {MakePart(PartKind::Battery, 0, 1, 12.0, 1.0, "E"),
-                  MakePart(PartKind::Resistor, 1, 0, 100.0, 0.0, "R1"),
-                  MakePart(PartKind::Resistor, 2, 1, 47.0, 0.0, "R2"),
-                  MakePart(PartKind::Resistor, 3, 2, 33.0, 0.0, "R3")})},
-        {"dead end of two resistors in parallel",
-         circuit(3, 2,
-                 {MakePart(PartKind::Battery, 0, 1, 12.0, 1.0, "E"),
-                  MakePart(PartKind::Resistor, 1, 0, 100.0, 0.0, "R1"),
-                  MakePart(PartKind::Resistor, 2, 1, 47.0, 0.0, "R2"),
-                  MakePart(PartKind::Resistor, 1, 2, 33.0, 0.0, "R3")})},
-        {"dead end from a node of a bridge",
-         circuit(4, 3,
-                 {MakePart(PartKind::Battery, 0, 1, 9.0, 0.5, "E"),
-                  MakePart(PartKind::Resistor, 1, 2, 100.0, 0.0, "R1"),
-                  MakePart(PartKind::Resistor, 2, 0, 200.0, 0.0, "R2"),
-                  MakePart(PartKind::Resistor, 1, 0, 300.0, 0.0, "R3"),
-                  MakePart(PartKind::Ammeter, 3, 2, 0.1, 0.0, "A")})},
-        {"dead-end ideal battery",
-         circuit(3, 2,
-                 {MakePart(PartKind::Battery, 0, 1, 12.0, 1.0, "E"),
-                  MakePart(PartKind::Resistor, 1, 0, 100.0, 0.0, "R1"),
-                  MakePart(PartKind::Battery, 2, 1, 4.5, 1e-11, "E2")})},
-        {"dead end from a wire of a circuit that has its ground",
-         circuit(4, 2,
-                 {MakePart(PartKind::Battery, 0, 1, 12.0, 1.0, "E"),
-                  MakePart(PartKind::Resistor, 1, 3, 100.0, 0.0, "R1"),
-                  MakePart(PartKind::Ammeter, 3, 0, 1e-10, 0.0, "A"),
-                  MakePart(PartKind::Resistor, 2, 3, 47.0, 0.0, "R2")},
-                 {0})},
-        {"closed ideal switch to a 100 kohm load",
-         circuit(3, 0,
-                 {MakePart(PartKind::Battery, 0, 1, 12.0, 1e-11, "E"),
-                  MakePart(PartKind::Resistor, 1, 0, 500.0, 0.0, "R"),
-                  MakePart(PartKind::ClosedSwitch, 1, 2, 1e-11, 0.0, "S"),
-                  MakePart(PartKind::Resistor, 2, 0, 100000.0, 0.0, "R5"),
-                  MakePart(PartKind::Voltmeter, 2, 0, 1e7, 0.0, "V")})},
-        {"ideal ammeter after an ideal battery",
-         circuit(3, 0,
-                 {MakePart(PartKind::Battery, 0, 1, 12.0, 1e-11, "E"),
-                  MakePart(PartKind::Ammeter, 1, 2, 1e-10, 0.0, "A"),
-                  MakePart(PartKind::Resistor, 2, 0, 1000.0, 0.0, "R"),
-                  MakePart(PartKind::Voltmeter, 2, 0, 1e6, 0.0, "V")})},
-        {"ideal ammeter in a bridge without ground",
-         circuit(4, -1,
-                 {MakePart(PartKind::Battery, 0, 1, 12.0, 1e-11, "E"),
-                  MakePart(PartKind::Resistor, 1, 2, 100.0, 0.0, "R1"),
-                  MakePart(PartKind::Resistor, 2, 0, 220.0, 0.0, "R2"),
-                  MakePart(PartKind::Resistor, 1, 3, 330.0, 0.0, "R3"),
-                  MakePart(PartKind::Resistor, 3, 0, 470.0, 0.0, "R4"),
-                  MakePart(PartKind::Ammeter, 2, 3, 1e-10, 0.0, "A")})},
-    };
-    for (const Fixture& f : fixtures) {
-        Circuit c = f.circuit;
-        int counter = 0;
-        for (Part& p : c.parts) {
-            if (p.name.empty()) {
-                p.name = "P" + std::to_string(++counter);
-            }
-        }
-        CheckAllModes(c, f.what);
+    for (const ReadingFixture& f : ReadingFixtures()) {
+        CheckAllModes(f.circuit, f.what);
     }
 }
 
@@ -317,10 +222,10 @@ TEST_F(Readings, WideParallelGroupsAgreeWithTheReference) {
     std::vector<Shape> shapes;
     {
         // Drawn both ways round, every third through wires of its own.
-        Circuit c = base(2, 0, MakePart(PartKind::Battery, 0, 1, 12.0, 0.5, "E"));
+        Circuit c = base(2, 0, FixturePart(PartKind::Battery, 0, 1, 12.0, 0.5, "E"));
         for (int k = 0; k < kWide; ++k) {
-            Part p = k % 2 ? MakePart(PartKind::Resistor, 1, 0, ohms(k))
-                           : MakePart(PartKind::Resistor, 0, 1, ohms(k));
+            Part p = k % 2 ? FixturePart(PartKind::Resistor, 1, 0, ohms(k))
+                           : FixturePart(PartKind::Resistor, 0, 1, ohms(k));
             p.wiredA = k % 3 == 0;
             p.wiredB = k % 3 == 0;
             c.parts.push_back(p);
@@ -328,21 +233,21 @@ TEST_F(Readings, WideParallelGroupsAgreeWithTheReference) {
         shapes.push_back({"resistors side by side", c});
     }
     {
-        Circuit c = base(3, -1, MakePart(PartKind::Battery, 0, 2, 9.0, 1.0, "E"));
-        c.parts.push_back(MakePart(PartKind::Ammeter, 2, 1, 0.1));
+        Circuit c = base(3, -1, FixturePart(PartKind::Battery, 0, 2, 9.0, 1.0, "E"));
+        c.parts.push_back(FixturePart(PartKind::Ammeter, 2, 1, 0.1));
         for (int k = 0; k < kWide; ++k) {
             switch (k % 4) {
             case 0:
-                c.parts.push_back(MakePart(PartKind::Resistor, 1, 0, ohms(k)));
+                c.parts.push_back(FixturePart(PartKind::Resistor, 1, 0, ohms(k)));
                 break;
             case 1:
-                c.parts.push_back(MakePart(PartKind::OpenSwitch, 1, 0, 1e11));
+                c.parts.push_back(FixturePart(PartKind::OpenSwitch, 1, 0, 1e11));
                 break;
             case 2:
-                c.parts.push_back(MakePart(PartKind::Voltmeter, 0, 1, 1e6));
+                c.parts.push_back(FixturePart(PartKind::Voltmeter, 0, 1, 1e6));
                 break;
             default:
-                c.parts.push_back(MakePart(PartKind::ClosedSwitch, 0, 1, 50.0 + k));
+                c.parts.push_back(FixturePart(PartKind::ClosedSwitch, 0, 1, 50.0 + k));
                 break;
             }
         }
@@ -350,35 +255,35 @@ TEST_F(Readings, WideParallelGroupsAgreeWithTheReference) {
     }
     {
         // One member reaches the far node through an open switch.
-        Circuit c = base(3, 0, MakePart(PartKind::Battery, 0, 1, 12.0, 0.5, "E"));
+        Circuit c = base(3, 0, FixturePart(PartKind::Battery, 0, 1, 12.0, 0.5, "E"));
         for (int k = 0; k < kWide; ++k) {
-            c.parts.push_back(MakePart(PartKind::Resistor, 1, k == kWide / 2 ? 2 : 0, ohms(k)));
+            c.parts.push_back(FixturePart(PartKind::Resistor, 1, k == kWide / 2 ? 2 : 0, ohms(k)));
         }
-        c.parts.push_back(MakePart(PartKind::OpenSwitch, 2, 0, 1e11));
+        c.parts.push_back(FixturePart(PartKind::OpenSwitch, 2, 0, 1e11));
         shapes.push_back({"a group with one member switched off", c});
     }
     {
-        Circuit c = base(3, 0, MakePart(PartKind::Battery, 0, 1, 24.0, 0.2, "E"));
+        Circuit c = base(3, 0, FixturePart(PartKind::Battery, 0, 1, 24.0, 0.2, "E"));
         for (int k = 0; k < kWide; ++k) {
-            c.parts.push_back(MakePart(PartKind::Resistor, 1, 2, ohms(k)));
-            c.parts.push_back(MakePart(PartKind::Resistor, 0, 2, ohms(k + 5)));
+            c.parts.push_back(FixturePart(PartKind::Resistor, 1, 2, ohms(k)));
+            c.parts.push_back(FixturePart(PartKind::Resistor, 0, 2, ohms(k + 5)));
         }
         shapes.push_back({"two wide groups in series", c});
     }
     {
         // Pairs in series, side by side: each pair has a node of its own.
         const int pairs = kWide / 2;
-        Circuit c = base(2 + pairs, -1, MakePart(PartKind::Battery, 0, 1, 12.0, 0.5, "E"));
+        Circuit c = base(2 + pairs, -1, FixturePart(PartKind::Battery, 0, 1, 12.0, 0.5, "E"));
         for (int k = 0; k < pairs; ++k) {
-            c.parts.push_back(MakePart(PartKind::Resistor, 1, 2 + k, ohms(k)));
-            c.parts.push_back(MakePart(PartKind::Resistor, 2 + k, 0, ohms(k + 3)));
+            c.parts.push_back(FixturePart(PartKind::Resistor, 1, 2 + k, ohms(k)));
+            c.parts.push_back(FixturePart(PartKind::Resistor, 2 + k, 0, ohms(k + 3)));
         }
         shapes.push_back({"a wide group of series pairs", c});
     }
     {
-        Circuit c = base(2, 0, MakePart(PartKind::CurrentSource, 0, 1, 0.25, 20000.0, "J"));
+        Circuit c = base(2, 0, FixturePart(PartKind::CurrentSource, 0, 1, 0.25, 20000.0, "J"));
         for (int k = 0; k < kWide; ++k) {
-            c.parts.push_back(MakePart(PartKind::Resistor, 1, 0, 1000.0 + ohms(k)));
+            c.parts.push_back(FixturePart(PartKind::Resistor, 1, 0, 1000.0 + ohms(k)));
         }
         shapes.push_back({"a current source feeding a wide group", c});
     }
@@ -390,6 +295,39 @@ TEST_F(Readings, WideParallelGroupsAgreeWithTheReference) {
             }
         }
         CheckAllModes(shape.circuit, shape.what);
+    }
+}
+
+// Circuits that reduce to one loop of current sources side by side (some
+// ideal, some driving against the others) and loads side by side.
+TEST_F(Readings, RandomOneLoopsOfCurrentSourcesSideBySide) {
+    for (uint32_t seed = 1; seed <= 60; ++seed) {
+        std::mt19937 random(seed);
+        auto uniform = [&](double low, double high) {
+            return std::uniform_real_distribution<double>(low, high)(random);
+        };
+        auto pick = [&](int count) { return std::uniform_int_distribution<int>(0, count - 1)(random); };
+        Circuit c;
+        c.nodes = 2;
+        c.ground = pick(3) - 1;
+        const int sources = 2 + pick(3);
+        for (int k = 0; k < sources; ++k) {
+            const bool forward = pick(4) != 0;
+            const double internal = pick(2) == 0 ? 1e11 : std::pow(10.0, uniform(1.0, 6.0));
+            c.parts.push_back(FixturePart(PartKind::CurrentSource, forward ? 0 : 1, forward ? 1 : 0,
+                                       uniform(0.001, 1.0), internal, "J" + std::to_string(k + 1)));
+        }
+        const int loads = 1 + pick(3);
+        for (int k = 0; k < loads; ++k) {
+            const bool forward = pick(2) == 0;
+            c.parts.push_back(FixturePart(PartKind::Resistor, forward ? 0 : 1, forward ? 1 : 0,
+                                       std::pow(10.0, uniform(0.0, 4.0)), 0.0,
+                                       "R" + std::to_string(k + 1)));
+        }
+        CheckAllModes(c, "seed " + std::to_string(seed));
+        if (HasFailure()) {
+            break;
+        }
     }
 }
 

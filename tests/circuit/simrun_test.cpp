@@ -5,6 +5,7 @@
 #include "voltaria/circuit/graphsweep.h"
 
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -12,6 +13,7 @@ using namespace circuittest;
 using voltaria::circuit::GraphPoint;
 using voltaria::circuit::GraphProvider;
 using voltaria::circuit::GraphSweep;
+using voltaria::circuit::SolverMode;
 
 class RecordingFrame : public CElnFrame {
 public:
@@ -123,6 +125,58 @@ TEST_F(Runs, ReportListsEachProblemAfterTheHeader) {
     EXPECT_EQ(frame.waits, 0);
 }
 
+// Each situation has its own true line: a short across a source names the
+// source only, a circuit without a source names no part, a part with a free
+// end is not connected.
+TEST_F(Runs, ReportLinesSayWhatIsReallyWrong) {
+    struct Case {
+        const char* what;
+        std::function<void(Builder&)> draw;
+        std::vector<std::string> lines;
+    };
+    const std::vector<Case> cases = {
+        {"a battery shorted by a wire",
+         [](Builder& c) {
+             c.Part(kBattery, P(0, 40), P(0, 0), "E");
+             c.Path({P(0, 0), P(40, 0), P(40, 40), P(0, 40)});
+         },
+         {"  E - Shorted sources."}},
+        {"a loop of resistors without a source",
+         [](Builder& c) {
+             c.Part(kResistor, P(0, 40), P(0, 0), "R1");
+             c.Part(kResistor, P(40, 0), P(40, 40), "R2");
+             c.Part(kResistor, P(80, 0), P(80, 40), "R3");
+             c.Path({P(0, 0), P(40, 0), P(80, 0)});
+             c.Path({P(0, 40), P(40, 40), P(80, 40)});
+         },
+         {"Manca un generatore (una pila, per esempio)."}},
+        {"a resistor with a free end beside a loop",
+         [](Builder& c) {
+             c.Part(kBattery, P(0, 40), P(0, 0), "E");
+             c.Part(kResistor, P(40, 0), P(40, 40), "R");
+             c.Part(kResistor, P(40, 0), P(80, 0), "Rx");
+             c.Wire(P(0, 0), P(40, 0));
+             c.Wire(P(0, 40), P(40, 40));
+         },
+         {" Rx -L'elemento non \xE8 collegato."}},
+    };
+    for (const Case& c : cases) {
+        for (SolverMode mode : {SolverMode::Exact, SolverMode::Indexed}) {
+            SCOPED_TRACE(std::string(c.what) + ", mode " + std::to_string(static_cast<int>(mode)));
+            voltaria::circuit::SetSolverMode(mode);
+            net.circuit.DeleteAll(0);
+            c.draw(b);
+            Run();
+            EXPECT_EQ(net.anlz.pass, 3);
+            std::vector<std::string> lines = ReportLines();
+            ASSERT_GE(lines.size(), 2u);
+            lines.erase(lines.begin(), lines.begin() + 2); // the header
+            EXPECT_EQ(lines, c.lines);
+        }
+    }
+    voltaria::circuit::SetSolverMode(SolverMode::FromEnvironment);
+}
+
 TEST_F(Runs, ShortNamesArePaddedAndTheNameStandsForAnEmptyCaption) {
     Source(b.Part(kBattery, P(0, 40), P(0, 0), "E"), 10.0, 1.0);
     SwitchState(b.Part(kSwitch, P(0, 0), P(40, 0), "S"), true);
@@ -161,15 +215,18 @@ TEST_F(Runs, SweepCountsItsPoints) {
         {0.0, 1.0, 0.3, 4},
         {0.0, 1.0, 0.25, 5},
         {2.0, 2.0, 1.0, 0},
+        // (0.7 - 0.1) / 0.1 falls just below 6 in floating point.
+        {0.1, 0.7, 0.1, 7},
+        {0.3, 0.9, 0.2, 4},
     };
     SweepCircuit();
     const double own = BlockOf<voltmdls::ResistorData>(Cell("R")).resistance;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.step);
-        // x grows by repeated addition, as the sweep adds.
+        // Each point from the start, without accumulated rounding.
         std::vector<double> xs;
-        for (double x = c.start; static_cast<int>(xs.size()) < c.count; x += c.step) {
-            xs.push_back(x);
+        for (int k = 0; k < c.count; ++k) {
+            xs.push_back(c.start + k * c.step);
         }
         Graph(c.start, c.end, c.step);
         Run(&provider);
@@ -187,6 +244,27 @@ TEST_F(Runs, SweepCountsItsPoints) {
         EXPECT_EQ(Cell("R").normDepth, 0);
     }
     EXPECT_TRUE(sink.Messages().empty());
+}
+
+TEST_F(Runs, SweepPointsAreCountedOnceWithATolerance) {
+    struct Case {
+        double start, end, step, count;
+    };
+    const Case cases[] = {
+        {0.1, 0.7, 0.1, 7},   {0.0, 0.3, 0.1, 4},     {0.7, 0.1, -0.1, 7},
+        {0.0, 1.0, 0.3, 4},   {0.0, 0.99, 0.1, 10},   {1e-3, 7e-3, 1e-3, 7},
+        {2.0, 2.0, 1.0, 1},   {0.0, 1e6, 1e-3, 1e9 + 1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(voltaria::circuit::SweepPointCount(c.start, c.end, c.step), c.count)
+            << c.start << " to " << c.end << " by " << c.step;
+    }
+    // Ranges that cannot be swept.
+    for (const Case& c : {Case{0.0, 1.0, 0.0, 0}, Case{0.0, 1.0, -0.1, 0},
+                          Case{0.0, std::nan(""), 0.1, 0}, Case{0.0, HUGE_VAL, 0.1, 0}}) {
+        EXPECT_TRUE(std::isnan(voltaria::circuit::SweepPointCount(c.start, c.end, c.step)))
+            << c.start << " to " << c.end << " by " << c.step;
+    }
 }
 
 TEST_F(Runs, SweepRangeIsInTheComponentsDisplayUnits) {

@@ -64,6 +64,39 @@ TEST_F(Terminal, CurrentSourceInOneLoopReadsTheLoadVoltage) {
     EXPECT_NEAR(V("J"), u, 1e-9);
 }
 
+TEST_F(Terminal, CurrentSourcesSideBySideInOneLoopEachDriveTheirOwnCurrent) {
+    // Ideal 100 mA and 200 mA (1e11 ohm inside) side by side into 100 ohm,
+    // or into two 100 ohm loads on the same two nodes: 30 V or 15 V (less
+    // what the 5e10 ohm of the sources take), and each source delivers its
+    // own current.
+    struct Case {
+        int loads;
+        double volts;
+    };
+    const double inside = 5e10;
+    for (const Case& c : {Case{1, 0.3 / (1.0 / 100.0 + 1.0 / inside)},
+                          Case{2, 0.3 / (2.0 / 100.0 + 1.0 / inside)}}) {
+        SCOPED_TRACE(c.loads);
+        net.circuit.DeleteAll(0);
+        CurrentSource(b.Part(kCurrentSource, P(0, 40), P(0, 0), "J1"), 0.1, 1e11);
+        CurrentSource(b.Part(kCurrentSource, P(40, 40), P(40, 0), "J2"), 0.2, 1e11);
+        Ohms(b.Part(kResistor, P(80, 0), P(80, 40), "R1"), 100.0);
+        if (c.loads == 2) {
+            Ohms(b.Part(kResistor, P(120, 0), P(120, 40), "R2"), 100.0);
+        }
+        b.Path({P(0, 0), P(40, 0), P(80, 0), P(120, 0)});
+        b.Path({P(0, 40), P(40, 40), P(80, 40), P(120, 40)});
+        Run();
+        ASSERT_EQ(net.anlz.pass, 1);
+        ASSERT_EQ(net.branches.GetSize(), 1);
+        EXPECT_NEAR(V("J1"), c.volts, 1e-3);
+        EXPECT_NEAR(V("J2"), c.volts, 1e-3);
+        EXPECT_NEAR(std::fabs(Cell("J1").current.re), 0.1, 1e-9);
+        EXPECT_NEAR(std::fabs(Cell("J2").current.re), 0.2, 1e-9);
+        EXPECT_NEAR(std::fabs(V("R1")), c.volts, 1e-9);
+    }
+}
+
 TEST_F(Terminal, SourcesAcrossOneNodePairReadTheNodeVoltage) {
     // J = 1 A (1000 ohm inside; it drives its current out of its first
     // terminal) feeds node u; 10 ohm to the return; a 6 V battery (1 ohm

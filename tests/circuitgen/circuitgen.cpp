@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <random>
 #include <set>
@@ -22,26 +23,6 @@ namespace {
 constexpr int kNodePitch = 200;
 constexpr int kWireStep = 20;
 
-uint32_t ModelOf(PartKind kind) {
-    switch (kind) {
-    case PartKind::Resistor:
-        return 602;
-    case PartKind::Battery:
-        return 607;
-    case PartKind::Supplier:
-        return 627;
-    case PartKind::CurrentSource:
-        return 606;
-    case PartKind::ClosedSwitch:
-    case PartKind::OpenSwitch:
-        return 621;
-    case PartKind::Voltmeter:
-        return 686;
-    case PartKind::Ammeter:
-        return 687;
-    }
-    return 602;
-}
 
 bool IsVoltageSource(PartKind kind) {
     return kind == PartKind::Battery || kind == PartKind::Supplier;
@@ -341,6 +322,66 @@ Circuit Generate(uint32_t seed, const Options& options) {
     return c;
 }
 
+uint32_t ModelOf(PartKind kind) {
+    switch (kind) {
+    case PartKind::Resistor:
+        return 602;
+    case PartKind::Battery:
+        return 607;
+    case PartKind::Supplier:
+        return 627;
+    case PartKind::CurrentSource:
+        return 606;
+    case PartKind::ClosedSwitch:
+    case PartKind::OpenSwitch:
+        return 621;
+    case PartKind::Voltmeter:
+        return 686;
+    case PartKind::Ammeter:
+        return 687;
+    }
+    return 602;
+}
+
+void SetValues(CCompCell& cell, const Part& p) {
+    unsigned char* data = cell.data;
+    switch (p.kind) {
+    case PartKind::Resistor:
+        reinterpret_cast<voltmdls::ResistorData*>(data)->resistance = p.value;
+        break;
+    case PartKind::Battery:
+    case PartKind::Supplier: {
+        auto* b = reinterpret_cast<voltmdls::VoltageSourceData*>(data);
+        b->voltage = p.value;
+        b->resistance = p.internal;
+        b->ideal = 0;
+        break;
+    }
+    case PartKind::CurrentSource: {
+        auto* b = reinterpret_cast<voltmdls::CurrentSourceData*>(data);
+        b->current = p.value;
+        b->resistance = p.internal;
+        b->ideal = 0;
+        break;
+    }
+    case PartKind::ClosedSwitch:
+    case PartKind::OpenSwitch: {
+        auto* b = reinterpret_cast<voltmdls::SwitchBlock*>(data);
+        b->closed = p.kind == PartKind::ClosedSwitch ? 1 : 0;
+        b->closedResistance = p.kind == PartKind::ClosedSwitch ? p.value : 1e-11;
+        b->openResistance = 1e11;
+        break;
+    }
+    case PartKind::Voltmeter:
+    case PartKind::Ammeter: {
+        auto* b = reinterpret_cast<voltmdls::MeterBlock*>(data);
+        b->resistance = p.value;
+        b->ideal = 0;
+        break;
+    }
+    }
+}
+
 void Build(const Circuit& circuit, CElnArray& cells) {
     int slot = 0;
     auto terminal = [&](int node, bool wired) {
@@ -373,42 +414,7 @@ void Build(const Circuit& circuit, CElnArray& cells) {
         cell->draw.bmpRect = VRect{std::min(t1.x, t2.x), std::min(t1.y, t2.y) - 4,
                                    std::max(t1.x, t2.x), std::max(t1.y, t2.y) + 4};
         cell->draw.cellRect = cell->draw.bmpRect;
-        unsigned char* data = cell->data;
-        switch (p.kind) {
-        case PartKind::Resistor:
-            reinterpret_cast<voltmdls::ResistorData*>(data)->resistance = p.value;
-            break;
-        case PartKind::Battery:
-        case PartKind::Supplier: {
-            auto* b = reinterpret_cast<voltmdls::VoltageSourceData*>(data);
-            b->voltage = p.value;
-            b->resistance = p.internal;
-            b->ideal = 0;
-            break;
-        }
-        case PartKind::CurrentSource: {
-            auto* b = reinterpret_cast<voltmdls::CurrentSourceData*>(data);
-            b->current = p.value;
-            b->resistance = p.internal;
-            b->ideal = 0;
-            break;
-        }
-        case PartKind::ClosedSwitch:
-        case PartKind::OpenSwitch: {
-            auto* b = reinterpret_cast<voltmdls::SwitchBlock*>(data);
-            b->closed = p.kind == PartKind::ClosedSwitch ? 1 : 0;
-            b->closedResistance = p.kind == PartKind::ClosedSwitch ? p.value : 1e-11;
-            b->openResistance = 1e11;
-            break;
-        }
-        case PartKind::Voltmeter:
-        case PartKind::Ammeter: {
-            auto* b = reinterpret_cast<voltmdls::MeterBlock*>(data);
-            b->resistance = p.value;
-            b->ideal = 0;
-            break;
-        }
-        }
+        SetValues(*cell, p);
         cells.Add(cell);
     }
     std::vector<int> grounds = circuit.moreGrounds;
@@ -476,6 +482,29 @@ std::string SpiceNetlist(const Circuit& circuit) {
     }
     out << ".endc\n.end\n";
     return out.str();
+}
+
+std::string FindNgspice() {
+    for (const char* candidate : {"/usr/bin/ngspice", "/usr/local/bin/ngspice"}) {
+        if (std::filesystem::exists(candidate)) {
+            return candidate;
+        }
+    }
+    return {};
+}
+
+std::string RunNgspice(const std::string& program, const std::string& netlist) {
+    const std::string command = program + " -b '" + netlist + "' 2>&1";
+    std::string output;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        size_t n = 0;
+        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+            output.append(buffer, n);
+        }
+        pclose(pipe);
+    }
+    return output;
 }
 
 std::map<std::string, double> ParseSpiceOutput(const std::string& output) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+class CCompCell;
 class CElnArray;
 
 namespace circuitgen {
@@ -62,6 +63,11 @@ struct Options {
 // sources.
 Circuit Generate(uint32_t seed, const Options& options = {});
 
+// The model of a part, and its values set in a cell of that model (base
+// units, straight into the model's data block).
+uint32_t ModelOf(PartKind kind);
+void SetValues(CCompCell& cell, const Part& part);
+
 // Appends the circuit's cells to a list: node n lies on the grid point
 // (200 n, 0); a wired terminal lies below its node at the end of a wire.
 // Cell names are the parts' names.
@@ -71,6 +77,11 @@ void Build(const Circuit& circuit, CElnArray& cells);
 // Node n is "n<n>" ("0" for the ground node, or node 0 without a ground);
 // a voltage source k has an internal node "x<k>".
 std::string SpiceNetlist(const Circuit& circuit);
+
+// The ngspice program, or an empty text when it is not installed.
+std::string FindNgspice();
+// What `ngspice -b NETLIST` printed (standard output and error together).
+std::string RunNgspice(const std::string& program, const std::string& netlist);
 
 // The node voltages that `ngspice -b` printed for such a netlist.
 std::map<std::string, double> ParseSpiceOutput(const std::string& output);

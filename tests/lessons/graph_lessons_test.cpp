@@ -142,9 +142,13 @@ TEST_F(GraphLessons, TimeCurveGrowsWithTheTicks) {
     for (size_t k = 0; k < graph.samples.size(); ++k) {
         EXPECT_DOUBLE_EQ(graph.samples[k].x, static_cast<double>(k));
     }
-    EXPECT_LT(graph.samples[5].y[0], graph.samples[1].y[0]);
-    // 4.5 V over 22.5 + 0.01 ohm for 0.01 h.
-    EXPECT_NEAR(graph.samples[1].y[0] - graph.samples[2].y[0], 0.01 * 4.5 / 22.51, 1e-9);
+    // Each second's point is taken with that second's charge: the battery
+    // (4.5 V over 22.5 + 0.01 ohm, 0.01 h a second) has lost one step at
+    // t = 1 s, five at t = 5 s.
+    const double step = 0.01 * 4.5 / 22.51;
+    for (size_t k = 1; k < graph.samples.size(); ++k) {
+        EXPECT_NEAR(graph.samples[k - 1].y[0] - graph.samples[k].y[0], step, 1e-9) << k;
+    }
     ASSERT_EQ(graph.y[0].points.size(), 6u);
     // Stopping keeps the curve; starting again starts a new one.
     page.StopAll();

@@ -99,7 +99,8 @@ TEST(Guide, ItsContentsListEveryPageAndCoverEveryComponentAndReportMessage) {
     // Every message the analysis writes is explained.
     const QString report = CGuideWnd::PageText(QStringLiteral("rapporto.html"));
     using namespace voltaria::circuit;
-    for (int id : {kStrNotConnected, kStrDataError, kStrShortedSources, kStrSingleCircuit}) {
+    for (int id : {kStrNotConnected, kStrDataError, kStrShortedSources, kStrSingleCircuit,
+                   kStrNoSource}) {
         const QString text = voltaria::platform::DecodeCp1252(CircuitString(id))
                                  .remove(QRegularExpression(QStringLiteral("^[ -]+")));
         EXPECT_TRUE(report.contains(text)) << text.toStdString();

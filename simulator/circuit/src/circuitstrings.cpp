@@ -16,6 +16,8 @@ const char* CircuitString(int id) {
         return "in";
     case kStrSingleCircuit:
         return "Collegare tutti i componenti per formare UN SOLO circuito.";
+    case kStrNoSource:
+        return "Manca un generatore (una pila, per esempio).";
     default:
         return "";
     }

@@ -154,12 +154,20 @@ CCmplx ItemValue(const std::string& item, unsigned valueId, uint32_t pseudoModel
     return group.CompositeValue(valueId, network);
 }
 
+// The EMF of a current source (or group of them) in its Thevenin form: its
+// source current times its internal impedance.
+CCmplx TheveninEmf(const std::string& item, CElnNetwork& network) {
+    return ItemValue(item, 702, 702, network) * ItemValue(item, 700, 702, network);
+}
+
 // Passes (v, i) down a name: a plain name to its circuit cell, a group to
 // each of its items. Sources of different strength share a group's result
 // by their own EMF or source current: in a parallel group of voltage
 // sources each member's voltage differs from the group's by the difference
 // of their EMFs, in a series group of current sources each member's
-// current by the difference of their source currents.
+// current by the difference of their source currents. In a circuit of one
+// loop current sources are Thevenin sources, so a parallel group of them
+// shares by the difference of their Thevenin EMFs, as voltage sources do.
 int DistributeName(const std::string& name, CCmplx v, CCmplx i, unsigned role,
                    CElnNetwork& network, const CCircBranch& branch) {
     const size_t first = name.find('(');
@@ -176,10 +184,13 @@ int DistributeName(const std::string& name, CCmplx v, CCmplx i, unsigned role,
     }
     const char op = name[first - 1];
     const bool shareByEmf = op == '|' && role == 701;
+    const bool shareByThevenin = op == '|' && role == 702 && network.branches.GetSize() < 2;
     const bool shareBySource = op == '+' && role == 702;
     CCmplx groupSource;
     if (shareByEmf || shareBySource) {
         groupSource = ItemValue(name, role, role, network);
+    } else if (shareByThevenin) {
+        groupSource = TheveninEmf(name, network);
     }
     for (const std::string& item :
          SplitTopLevel(std::string_view(name).substr(first + 1, last - first - 1), op)) {
@@ -187,6 +198,8 @@ int DistributeName(const std::string& name, CCmplx v, CCmplx i, unsigned role,
         CCmplx itemI = i;
         if (shareByEmf) {
             itemV += ItemValue(item, 701, 701, network) - groupSource;
+        } else if (shareByThevenin) {
+            itemV += TheveninEmf(item, network) - groupSource;
         } else if (shareBySource) {
             itemI += ItemValue(item, 702, 702, network) - groupSource;
         }

@@ -17,11 +17,7 @@
 namespace voltaria::circuit::detail {
 namespace {
 
-#ifdef __SIZEOF_FLOAT128__
-using Real = __float128;
-#else
-using Real = long double;
-#endif
+using Real = ExtendedReal;
 
 struct Q {
     Real re = 0;

@@ -879,6 +879,10 @@ int CElnNetwork::PreRunChecksIndexed(std::vector<std::string>& errorNames,
             // wire network less the cell's own points there.
             ConnectionCounts counts;
             const int count = cell->ConnectionPointCount();
+            const bool endsJoined = count >= 2 && ValidPoint(cell->draw.points[0]) &&
+                              ValidPoint(cell->draw.points[1]) &&
+                              sets.Find(PointKey(cell->draw.points[0])) ==
+                                  sets.Find(PointKey(cell->draw.points[1]));
             for (int j = 0; j < count && j < 5; ++j) {
                 if (!ValidPoint(cell->draw.points[j])) {
                     break;
@@ -894,7 +898,7 @@ int CElnNetwork::PreRunChecksIndexed(std::vector<std::string>& errorNames,
             if (MExPointInAir(cell->modelIdx, counts.Get()) == 1) {
                 status = 0;
                 errorNames.push_back(cell->Name());
-                errorStrings.push_back(kStrNotConnected);
+                errorStrings.push_back(UnconnectedString(*cell, endsJoined));
             }
         }
     }

@@ -43,6 +43,11 @@ private:
 // 1 when the cell has a connection point that nothing in the list touches.
 int PointInAir(const CElnArray& list, const CCompCell& cell);
 
+// The report text of a cell that meets no other cell once the wires are
+// contracted: a source whose two terminals meet only each other (`endsJoined`)
+// is shorted by a wire; anything else is not connected.
+int UnconnectedString(CCompCell& cell, bool endsJoined);
+
 // Moves the connection point of `cell` that lies on `from` (the first such,
 // among the cell's own connection points) to `to`.
 void MovePoint(CCompCell& cell, const VPoint& from, const VPoint& to);

@@ -10,6 +10,14 @@
 
 namespace voltaria::circuit::detail {
 
+// The precision in which nodal systems next to ideal parts keep their
+// digits: 113-bit significands where the compiler has them.
+#ifdef __SIZEOF_FLOAT128__
+using ExtendedReal = __float128;
+#else
+using ExtendedReal = long double;
+#endif
+
 // Every node reaches the reference node (0) through branches whose
 // admittance is not exactly 0. A system where some node does not is
 // singular: its determinant is exactly 0.

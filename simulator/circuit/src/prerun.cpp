@@ -5,6 +5,7 @@
 #include "netutil.h"
 
 #include "voltaria/circuit/circuitstrings.h"
+#include "voltaria/circuit/resvwmsg.h"
 #include "voltaria/circuit/compositename.h"
 #include "voltaria/circuit/globalids.h"
 #include "voltaria/platform/messages.h"
@@ -30,6 +31,11 @@ int PointInAir(const CElnArray& list, const CCompCell& cell) {
     list.Neighbours(cell, lists);
     const ConDescript descript(lists);
     return MExPointInAir(cell.modelIdx, descript.Get());
+}
+
+int UnconnectedString(CCompCell& cell, bool endsJoined) {
+    return endsJoined && cell.MExHaveProperty(kPropertySource) ? kStrShortedSources
+                                                              : kStrNotConnected;
 }
 
 void MovePoint(CCompCell& cell, const VPoint& from, const VPoint& to) {
@@ -65,8 +71,14 @@ namespace {
 using namespace voltaria::circuit;
 using namespace voltaria::circuit::detail;
 
+// Records a problem of a cell once.
 void Record(std::vector<std::string>& names, std::vector<int>& strings, const CCompCell& cell,
             int stringId) {
+    for (size_t k = 0; k < names.size() && k < strings.size(); ++k) {
+        if (names[k] == cell.Name() && strings[k] == stringId) {
+            return;
+        }
+    }
     names.push_back(cell.Name());
     strings.push_back(stringId);
 }
@@ -170,6 +182,7 @@ int CElnNetwork::PreRunChecks(std::vector<std::string>& errorNames,
         }
     }
     bool haveLoad = false;
+    bool haveSource = false;
     for (int i = 0; i < circuit.GetSize(); ++i) {
         CCompCell* cell = circuit.CellAt(i);
         if (!cell) {
@@ -180,12 +193,19 @@ int CElnNetwork::PreRunChecks(std::vector<std::string>& errorNames,
             Record(errorNames, errorStrings, *cell, kStrDataError);
         }
         const uint32_t id = cell->modelId;
-        if (!cell->MExHaveProperty(kPropertySource) && id != kModelShort && id != kModelGround &&
-            id != kModelSwitch) {
+        const bool source = cell->MExHaveProperty(kPropertySource) != 0;
+        haveSource = haveSource || source;
+        if (!source && id != kModelShort && id != kModelGround && id != kModelSwitch) {
             haveLoad = true;
         }
     }
     if (circuit.GetSize() > 0 && haveLoad) {
+        if (!haveSource) {
+            // Nothing drives a current: the circuit is not run, and the
+            // report says why rather than blaming its parts.
+            Report(CResVwMsg::kError, CircuitString(kStrNoSource));
+            status = 0;
+        }
         anlz.status = status;
         return status;
     }
@@ -319,7 +339,7 @@ int CElnNetwork::Pass4(std::vector<std::string>& errorNames, std::vector<int>& e
         CCompCell* cell = copy.CellAt(i);
         if (cell && PointInAir(copy, *cell) == 1) {
             status = 0;
-            Record(errorNames, errorStrings, *cell, kStrNotConnected);
+            Record(errorNames, errorStrings, *cell, UnconnectedString(*cell, cell->IsSelfShorted()));
         }
     }
     copy.DeleteAll(0);

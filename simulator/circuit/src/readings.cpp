@@ -5,9 +5,6 @@
 
 namespace voltaria::circuit {
 
-namespace {
-
-// The model's value in base units, whatever depth the cell is at.
 CCmplx BaseValue(CCompCell& cell, unsigned valueId, const CElnNetwork& network) {
     cell.MExNormalData();
     // The models only read the analysis record here.
@@ -16,6 +13,8 @@ CCmplx BaseValue(CCompCell& cell, unsigned valueId, const CElnNetwork& network) 
     cell.MExUnNormalData();
     return value;
 }
+
+namespace {
 
 bool Solved(const CElnNetwork& network) {
     return network.anlz.pass == 1 || network.anlz.pass == 2;
@@ -71,6 +70,38 @@ bool MeterReading(const CCompCell& cell, double& reading) {
         return true;
     }
     return false;
+}
+
+double ShownReading(CCompCell& cell, unsigned quantity, const CElnNetwork& network) {
+    const unsigned type = cell.OnePortType();
+    double reading = 0.0;
+    switch (quantity) {
+    case voltmdls::kCxtCurrent:
+        if (cell.modelId == voltmdls::kModelAmmeter && MeterReading(cell, reading)) {
+            return reading;
+        }
+        return cell.current.re;
+    case voltmdls::kCxtVoltage:
+        if (cell.modelId == voltmdls::kModelVoltmeter && MeterReading(cell, reading)) {
+            return reading;
+        }
+        if (type == kPortVoltageSource) {
+            return BaseValue(cell, 701, network).re - cell.voltage.re;
+        }
+        return TerminalVoltage(cell, network).re;
+    case voltmdls::kCxtPower:
+        if (type == kPortVoltageSource) {
+            return (BaseValue(cell, 701, network) * cell.current).re;
+        }
+        if (type == kPortCurrentSource) {
+            // Its own source current times the rise it drives.
+            return (BaseValue(cell, voltmdls::kValSourceRaw, network) *
+                    TerminalVoltage(cell, network)).re;
+        }
+        return (cell.current * TerminalVoltage(cell, network)).re;
+    default:
+        return BaseValue(cell, quantity, network).re;
+    }
 }
 
 } // namespace voltaria::circuit

@@ -2,6 +2,7 @@
 #include "voltaria/circuit/elnnetwork.h"
 
 #include "voltaria/circuit/circuitstrings.h"
+#include "voltaria/circuit/readings.h"
 #include "voltaria/circuit/resvwmsg.h"
 #include "voltaria/platform/messages.h"
 #include "voltmdls/ids.h"
@@ -9,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 using namespace voltaria::circuit;
 
@@ -126,17 +128,20 @@ double ThroughCell(CCompCell& cell, unsigned parameter, double value, _strAnlZ* 
     return cell.MExGetCompValue(readBack, anlz).re;
 }
 
-double MeasuredValue(CCompCell& cell, unsigned quantity, _strAnlZ* anlz) {
-    switch (quantity) {
-    case 5501:
-        return cell.current.re;
-    case 5502:
-        return cell.voltage.re;
-    case 5503:
-        return (cell.current * cell.voltage).re;
-    default:
-        return cell.MExGetCompValue(quantity, anlz).re;
+double SweepPointCount(double start, double end, double step) {
+    const double span = end - start;
+    const bool finite = std::isfinite(start) && std::isfinite(end) && std::isfinite(step);
+    if (!finite || step == 0.0 || (span != 0.0 && (span < 0.0) != (step < 0.0))) {
+        return std::nan("");
     }
+    double steps = span / step;
+    // A few units of rounding off a whole number of steps are that number.
+    const double whole = std::round(steps);
+    if (std::abs(steps - whole) <= 64.0 * std::numeric_limits<double>::epsilon() *
+                                          std::max(1.0, std::abs(whole))) {
+        steps = whole;
+    }
+    return std::floor(steps) + 1.0;
 }
 
 std::vector<unsigned char> DataOf(const CCompCell& cell) {
@@ -171,9 +176,8 @@ void CElnNetwork::RunGraphLoop(GraphSweep& graph) {
     const double step = range.step;
 
     // A range that cannot be swept is refused before anything is touched.
-    const double span = end - start;
-    const bool finite = std::isfinite(start) && std::isfinite(end) && std::isfinite(step);
-    if (!finite || step == 0.0 || (span != 0.0 && (span < 0.0) != (step < 0.0))) {
+    const double points = SweepPointCount(start, end, step);
+    if (std::isnan(points)) {
         Report(CResVwMsg::kError, "RunGraphLoop: invalid sweep range (the step must not be 0 "
                                   "and must lead from the start to the end)!");
         ClearPoints(graph);
@@ -182,7 +186,6 @@ void CElnNetwork::RunGraphLoop(GraphSweep& graph) {
         }
         return;
     }
-    const double points = span / step + 1.0;
     if (!(points <= kMaxSweepPoints)) {
         Report(CResVwMsg::kError, "RunGraphLoop: too many sweep points (at most " +
                                       std::to_string(kMaxSweepPoints) + ")!");
@@ -192,7 +195,7 @@ void CElnNetwork::RunGraphLoop(GraphSweep& graph) {
         }
         return;
     }
-    const int count = static_cast<int>(std::trunc(points));
+    const int count = static_cast<int>(points);
     for (GraphVariable& y : graph.y) {
         y.points.assign(static_cast<size_t>(count), GraphPoint{});
     }
@@ -230,10 +233,11 @@ void CElnNetwork::RunGraphLoop(GraphSweep& graph) {
     }
 
     // The model gets base units; the graph's mapping gets the display units
-    // of the range.
-    double x = baseStart;
-    double shown = start;
-    for (int k = 0; k < count; ++k, x += baseStep, shown += step) {
+    // of the range. Each point is worked out from the start, so that no
+    // rounding accumulates along the sweep.
+    for (int k = 0; k < count; ++k) {
+        const double x = baseStart + k * baseStep;
+        const double shown = start + k * step;
         xCell->MExSetCompValue(parameter, CCmplx(x, 0.0), &anlz);
         RunAnalysis();
         GraphSample sample;
@@ -244,7 +248,7 @@ void CElnNetwork::RunGraphLoop(GraphSweep& graph) {
                 continue;
             }
             const auto quantity = static_cast<unsigned>(graph.y[c].fields.quantityId);
-            const double y = MeasuredValue(*yCells[c], quantity, &anlz);
+            const double y = ShownReading(*yCells[c], quantity, *this);
             sample.y[c] = y;
             graph.y[c].points[static_cast<size_t>(k)] = graph.mapping.Map(shown, y);
         }

@@ -218,7 +218,8 @@ std::string GraphSettingsProblem(const COUT_VW_GrphCtl& graph) {
             if (!(d.step > 0.0)) {
                 return "X: the step must be above 0";
             }
-            if (!((d.end - d.start) / d.step + 1.0 <= CElnNetwork::kMaxSweepPoints)) {
+            if (!(voltaria::circuit::SweepPointCount(d.start, d.end, d.step) <=
+                  CElnNetwork::kMaxSweepPoints)) {
                 return "X: more than " + std::to_string(CElnNetwork::kMaxSweepPoints) +
                        " sweep points";
             }

@@ -1,6 +1,7 @@
 #include "voltaria/lesson/graphtime.h"
 
 #include "voltaria/circuit/elnnetwork.h"
+#include "voltaria/circuit/readings.h"
 #include "voltaria/lesson/crcctl.h"
 #include "voltaria/lesson/graphsettings.h"
 #include "voltaria/lesson/grphctl.h"
@@ -55,8 +56,8 @@ bool RecordTimePoint(COUT_VW_CrcCtl& circuit) {
                 continue;
             }
             if (CCompCell* cell = net.circuit.FindById(v.fields.componentId)) {
-                sample.y[c] = voltaria::circuit::MeasuredValue(
-                    *cell, static_cast<unsigned>(v.fields.quantityId), &net.anlz);
+                sample.y[c] = voltaria::circuit::ShownReading(
+                    *cell, static_cast<unsigned>(v.fields.quantityId), net);
             }
         }
         graph->samples.push_back(sample);

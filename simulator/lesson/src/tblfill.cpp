@@ -74,15 +74,6 @@ double Milli(const std::string& unit) {
     return !unit.empty() && unit[0] == 'm' ? 1000.0 : 1.0;
 }
 
-// A source's own value (EMF or source current) in base units, whatever the
-// depth the cell is at.
-double SourceValue(CCompCell& cell, unsigned valueId) {
-    cell.MExNormalData();
-    const double value = cell.MExGetCompValue(valueId, nullptr).re;
-    cell.MExUnNormalData();
-    return value;
-}
-
 } // namespace
 
 TableFill FillTable(const COUT_VW_TblCtl& table, bool running) {
@@ -138,9 +129,10 @@ TableFill FillTable(const COUT_VW_TblCtl& table, bool running) {
         // A meter shows its reading in the column of what it measures (an
         // ammeter under the current, a voltmeter under the voltage), with
         // the sign its needle shows; the other columns say nothing of it.
-        double reading = 0.0;
-        if (meter && voltaria::circuit::MeterReading(*cell, reading)) {
+        if (meter) {
             const bool ammeter = model == kAmmeter;
+            const double reading = voltaria::circuit::ShownReading(
+                *cell, ammeter ? voltmdls::kCxtCurrent : voltmdls::kCxtVoltage, network);
             const int column = ammeter ? kColumnCurrent : kColumnVoltage;
             if (shown[column]) {
                 const int width = ammeter ? currentWidth : voltageWidth;
@@ -157,29 +149,26 @@ TableFill FillTable(const COUT_VW_TblCtl& table, bool running) {
             continue;
         }
         if (shown[kColumnCurrent] && model != kCurrentSource) {
-            row.current = current * currentFactor;
+            row.current =
+                voltaria::circuit::ShownReading(*cell, voltmdls::kCxtCurrent, network) *
+                currentFactor;
             row.texts[kColumnCurrent] = NumberText(*row.current, table.currentFormat, currentWidth);
         }
         if (shown[kColumnVoltage]) {
-            // Voltage sources keep the rule of tables (the source value less
-            // the stored voltage); every other part shows the voltage between
-            // its terminals, so a diode reads its threshold.
-            const double v = IsVoltageSource(model)
-                                 ? SourceValue(*cell, 701) - voltage
-                                 : voltaria::circuit::TerminalVoltage(*cell, network).re;
-            row.voltage = v * voltageFactor;
+            // What curves and viewers show too (a diode reads its threshold).
+            row.voltage = voltaria::circuit::ShownReading(*cell, voltmdls::kCxtVoltage, network) *
+                          voltageFactor;
             row.texts[kColumnVoltage] = NumberText(*row.voltage, table.voltageFormat, voltageWidth);
         }
         if (shown[kColumnPower]) {
             const int single = FormatWidth(table.powerFormat);
-            if (model == kCurrentSource) {
-                row.power = {SourceValue(*cell, 702) * voltage * powerFactor,
-                             current * voltage * powerFactor};
-            } else if (IsVoltageSource(model)) {
-                row.power = {SourceValue(*cell, 701) * current * powerFactor,
-                             voltage * current * powerFactor};
-            } else {
-                row.power = {current * voltage * powerFactor};
+            // The first number is what curves and viewers show: the power a
+            // source produces, or the power a part takes; a source's second
+            // is what its internal resistance takes.
+            row.power = {voltaria::circuit::ShownReading(*cell, voltmdls::kCxtPower, network) *
+                         powerFactor};
+            if (model == kCurrentSource || IsVoltageSource(model)) {
+                row.power.push_back(current * voltage * powerFactor);
             }
             std::string text;
             for (size_t k = 0; k < row.power.size(); ++k) {
@@ -258,14 +247,12 @@ SweepValues SweepGraph(CElnNetwork& network, voltaria::circuit::GraphSweep& grap
     const double start = range.start;
     const double end = range.end;
     const double step = range.step;
-    const double span = end - start;
-    const bool finite = std::isfinite(start) && std::isfinite(end) && std::isfinite(step);
-    if (!finite || step == 0.0 || (span != 0.0 && (span < 0.0) != (step < 0.0))) {
+    const double count = voltaria::circuit::SweepPointCount(start, end, step);
+    if (std::isnan(count)) {
         result.error = "invalid sweep range (the step must not be 0 and must lead from the "
                        "start to the end)";
         return result;
     }
-    const double count = span / step + 1.0;
     if (!(count <= CElnNetwork::kMaxSweepPoints)) {
         result.error =
             "too many sweep points (at most " + std::to_string(CElnNetwork::kMaxSweepPoints) + ")";
@@ -297,7 +284,7 @@ SweepValues SweepGraph(CElnNetwork& network, voltaria::circuit::GraphSweep& grap
     }
     // The checks may have removed wires, never components: the cells found
     // above are still there.
-    const int points = static_cast<int>(std::trunc(count));
+    const int points = static_cast<int>(count);
     for (auto& y : graph.y) {
         y.points.assign(static_cast<size_t>(points), voltaria::circuit::GraphPoint{});
     }
@@ -314,9 +301,9 @@ SweepValues SweepGraph(CElnNetwork& network, voltaria::circuit::GraphSweep& grap
     if (!(baseStart < baseEnd)) {
         result.error = "the X component does not take the swept value";
     } else {
-        double x = baseStart;
-        double shown = start;
-        for (int k = 0; k < points; ++k, x += baseStep, shown += step) {
+        for (int k = 0; k < points; ++k) {
+            const double x = baseStart + k * baseStep;
+            const double shown = start + k * step;
             xCell->MExSetCompValue(parameter, CCmplx(x, 0.0), &network.anlz);
             network.RunAnalysis();
             SweepPoint point;
@@ -330,7 +317,7 @@ SweepValues SweepGraph(CElnNetwork& network, voltaria::circuit::GraphSweep& grap
                 }
                 const auto quantity = static_cast<unsigned>(graph.y[c].fields.quantityId);
                 const double y =
-                    voltaria::circuit::MeasuredValue(*yCells[c], quantity, &network.anlz);
+                    voltaria::circuit::ShownReading(*yCells[c], quantity, network);
                 point.y[c] = y;
                 sample.y[c] = y;
                 point.plot[c] = graph.mapping.Map(shown, y);

@@ -1,5 +1,7 @@
 #include "voltaria/lesson/viewerdef.h"
 
+#include "voltaria/circuit/elnnetwork.h"
+#include "voltaria/circuit/readings.h"
 #include "voltmdls/mex.h"
 
 #include <algorithm>
@@ -147,12 +149,52 @@ bool ViewerPrecisionChangeable(const CCompCell& cell, std::string_view unit) {
     return !meter && unit != "~";
 }
 
-std::vector<ViewerColumn> ViewerColumns(CCompCell& cell) {
+namespace {
+
+// While a model writes the text of a current, voltage or power, the cell's
+// results are the reading tables and curves show (the model formats what it
+// finds there: the stored drop of a source or a diode otherwise). A meter
+// writes its own quantity from its needle's reading itself.
+class ShownResults {
+public:
+    ShownResults(CCompCell& cell, unsigned contextId, const CElnNetwork* network)
+        : cell_(cell), voltage_(cell.voltage), current_(cell.current) {
+        const bool meter = cell.modelId >= kFirstMeterModel && cell.modelId <= kLastMeterModel;
+        if (!network || meter) {
+            return;
+        }
+        const double reading = voltaria::circuit::ShownReading(cell, contextId, *network);
+        if (contextId == voltmdls::kCxtCurrent) {
+            cell.current = CCmplx(reading, 0.0);
+        } else if (contextId == voltmdls::kCxtVoltage) {
+            cell.voltage = CCmplx(reading, 0.0);
+        } else if (contextId == voltmdls::kCxtPower) {
+            cell.current = CCmplx(reading, 0.0);
+            cell.voltage = CCmplx(1.0, 0.0);
+        }
+    }
+    ~ShownResults() {
+        cell_.voltage = voltage_;
+        cell_.current = current_;
+    }
+    ShownResults(const ShownResults&) = delete;
+    ShownResults& operator=(const ShownResults&) = delete;
+
+private:
+    CCompCell& cell_;
+    CCmplx voltage_;
+    CCmplx current_;
+};
+
+} // namespace
+
+std::vector<ViewerColumn> ViewerColumns(CCompCell& cell, const CElnNetwork* network) {
     std::vector<ViewerColumn> columns;
     const size_t count = std::min<size_t>(cell.contextEntries.size(), kMaxViewerQuantities);
     for (size_t i = 0; i < count; ++i) {
         const CContextEntry& entry = cell.contextEntries[i];
         char buffer[kTextBuffer] = {};
+        const ShownResults shown(cell, entry.contextId, network);
         MExGetParamStr(cell.modelIdx, entry.contextId, std::clamp(entry.width, 1, 10),
                        std::clamp(entry.decimals, 0, 9), entry.unit.c_str(), buffer, &cell);
         ViewerColumn column;

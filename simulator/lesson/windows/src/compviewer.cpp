@@ -73,7 +73,7 @@ void CCompViewerWnd::Refresh() {
     }
     headers_.clear();
     values_.clear();
-    for (vl::ViewerColumn& column : vl::ViewerColumns(*cell)) {
+    for (vl::ViewerColumn& column : vl::ViewerColumns(*cell, circuit_->Circuit().network.get())) {
         headers_.push_back(std::move(column.header));
         values_.push_back(std::move(column.value));
     }

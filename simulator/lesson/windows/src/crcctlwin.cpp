@@ -361,17 +361,20 @@ void COutCrcCtlWin::NetworkTick() {
     CElnNetwork& net = Network();
     net.anlz.elapsedTime =
         static_cast<int32_t>(Host().NowSeconds() - startTime_) + net.anlz.accumulatedTime;
+    if (stopwatch_) {
+        stopwatch_->InvalidateTime();
+        if (TickSources()) {
+            Resolve();
+        }
+    }
+    // The point of this second is taken once the batteries have run down
+    // for it: a curve shows the state the stopwatch shows.
     if (voltaria::lesson::RecordTimePoint(Circuit())) {
         Host().RefreshRelated(Circuit());
     }
-    if (!stopwatch_) {
-        return;
+    if (stopwatch_) {
+        RefreshViewers();
     }
-    stopwatch_->InvalidateTime();
-    if (TickSources()) {
-        Resolve();
-    }
-    RefreshViewers();
 }
 
 void COutCrcCtlWin::AdvanceTick() {

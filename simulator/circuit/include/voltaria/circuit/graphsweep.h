@@ -23,10 +23,13 @@ namespace voltaria::circuit {
 // range with this, in a run and in the lesson tool alike.
 double ThroughCell(CCompCell& cell, unsigned parameter, double value, _strAnlZ* anlz);
 
-// A curve's value at one point. The measured quantities (current, voltage,
-// power) are the cell's own results, as the table columns show them: asked of
-// the model by their context id, a resistor would answer its resistance.
-double MeasuredValue(CCompCell& cell, unsigned quantity, _strAnlZ* anlz);
+// How many points a sweep from `start` to `end` in steps of `step` has,
+// counted once with a tolerance: a span that is a whole number of steps but
+// for rounding (0.1 V to 0.7 V in steps of 0.1 V) reaches its end. Point k
+// lies at start + k step. NaN when the range cannot be swept: a value that is
+// not finite, a step of 0, or one that does not lead from the start to the
+// end. The count may be very large; callers hold it to their limit.
+double SweepPointCount(double start, double end, double step);
 
 // A cell's model data block, to be put back after a sweep changed it.
 std::vector<unsigned char> DataOf(const CCompCell& cell);

@@ -15,6 +15,10 @@ class CElnNetwork;
 
 namespace voltaria::circuit {
 
+// The model's value of a cell (MExGetCompValue) in base units, whatever
+// normalisation depth the cell is at.
+CCmplx BaseValue(CCompCell& cell, unsigned valueId, const CElnNetwork& network);
+
 // The voltage between the terminals of a two-terminal component of the
 // network's circuit after its last analysis:
 // - loads, meters, switches and diodes: the drop in the direction their
@@ -35,5 +39,18 @@ bool StoresInternalDrop(const CCompCell& cell);
 // its negative terminal to its positive one, an ammeter the current entering
 // its positive terminal (the needle's reading). Nothing for other cells.
 bool MeterReading(const CCompCell& cell, double& reading);
+
+// The one number every face of the program shows for a quantity of a cell
+// (a table column, a viewer, a curve point), in base units:
+// - current (5501): an ammeter's reading, else the stored current;
+// - voltage (5502): a voltmeter's reading; batteries and suppliers their
+//   source value less the stored drop (the table rule: the terminal voltage
+//   while they deliver); every other part its TerminalVoltage;
+// - power (5503): what a source produces (its EMF times its current, a
+//   current source's source current times its terminal voltage), what any
+//   other part takes (its current times its terminal voltage);
+// - any other quantity (a battery's charge, a resistance...): the model's
+//   value in base units.
+double ShownReading(CCompCell& cell, unsigned quantity, const CElnNetwork& network);
 
 } // namespace voltaria::circuit

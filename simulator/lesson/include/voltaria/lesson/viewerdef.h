@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+class CElnNetwork;
+
 namespace voltaria::lesson {
 
 // Display flags of a cell that concern its viewer (kFlagViewerOpen is the
@@ -80,8 +82,10 @@ struct ViewerColumn {
     std::string value;
 };
 // The columns of the cell's viewer, its values written by the model with the
-// chosen width, precision and unit.
-std::vector<ViewerColumn> ViewerColumns(CCompCell& cell);
+// chosen width, precision and unit. With the cell's network, a current,
+// voltage or power is the reading tables and curves show (ShownReading);
+// without it, the cell's stored result.
+std::vector<ViewerColumn> ViewerColumns(CCompCell& cell, const CElnNetwork* network = nullptr);
 
 // Whether the cell may have a viewer, and whether its quantities may be
 // chosen.
