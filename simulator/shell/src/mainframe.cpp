@@ -81,6 +81,7 @@ const std::vector<Popup>& MainMenu() {
           {cmd::kEditCopy, "&Copia\tCtrl+C"},
           {cmd::kEditPaste, "&Incolla\tCtrl+V"},
           {cmd::kEditDelete, "&Elimina\tDel"},
+          {cmd::kEditRotate, "&Ruota\tR"},
           {0, nullptr},
           {cmd::kEditSelectAll, "Seleziona  &Tutto\tCtrl+A"},
           {cmd::kComponentProperties, "Prop&riet\xE0 dei componenti\tCtrl+R"}}},
@@ -128,6 +129,7 @@ const std::vector<Accelerator>& Accelerators() {
         {QKeySequence(Qt::SHIFT | Qt::Key_Insert), cmd::kEditPaste},
         {QKeySequence(Qt::CTRL | Qt::Key_X), cmd::kEditCut},
         {QKeySequence(Qt::CTRL | Qt::Key_Z), cmd::kEditUndo},
+        {QKeySequence(Qt::Key_R), cmd::kEditRotate},
     };
     return table;
 }
@@ -410,6 +412,11 @@ bool CMainFrame::IsRestricted(uint32_t id) const {
     if (id == cmd::kFileSavePagePdf) {
         id = cmd::kFilePrint;
     }
+    // Turning a part changes the circuit as deleting one does: a lesson
+    // that withholds Delete withholds Ruota.
+    if (id == cmd::kEditRotate) {
+        id = cmd::kEditDelete;
+    }
     return doc_ && doc_->restrictions.IsRestricted(id);
 }
 
@@ -441,6 +448,10 @@ void CMainFrame::ShowDocument(CVL32EDoc* doc) {
     focused_ = nullptr;
     ForgetCircuits();
     edit_.mode = 0;
+    // A part chosen on the bar in one lesson is not placed in the next: the
+    // bar is back on the wire tool.
+    edit_.SetTool(cmd::kDrawingTool);
+    edit_.rememberedTool = cmd::kDrawingTool;
     // The windows of the old page are gone, and so are its running circuits.
     if (runningCircuits_ > 0) {
         runningCircuits_ = 1;
@@ -666,6 +677,7 @@ bool CMainFrame::OnCommand(uint32_t id) {
     case cmd::kEditCopy:
     case cmd::kEditPaste:
     case cmd::kEditDelete:
+    case cmd::kEditRotate:
     case cmd::kEditSelectAll:
     case cmd::kComponentProperties:
     case cmd::kStartStopAll:
@@ -819,9 +831,15 @@ void CMainFrame::DispatchDocumentCommand(uint32_t id) {
     case cmd::kEditCopy:
     case cmd::kEditPaste:
     case cmd::kEditDelete:
+    case cmd::kEditRotate:
     case cmd::kEditSelectAll:
-    case cmd::kComponentProperties:
         if (COutCrcCtlWin* circuit = FocusedCircuit(); circuit && EditCommandsEnabled()) {
+            circuit->EditCommand(id);
+        }
+        break;
+    case cmd::kComponentProperties:
+        // A running circuit's part takes new values as well.
+        if (COutCrcCtlWin* circuit = FocusedCircuit(); circuit && ValuesEditable()) {
             circuit->EditCommand(id);
         }
         break;

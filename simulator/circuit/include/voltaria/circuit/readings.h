@@ -10,6 +10,8 @@
 
 #include "voltaria/ccmplx.h"
 
+#include <string>
+
 class CCompCell;
 class CElnNetwork;
 
@@ -35,5 +37,10 @@ bool StoresInternalDrop(const CCompCell& cell);
 // its negative terminal to its positive one, an ammeter the current entering
 // its positive terminal (the needle's reading). Nothing for other cells.
 bool MeterReading(const CCompCell& cell, double& reading);
+
+// A reading as a teacher writes it, in UTF-8: four significant digits and
+// the unit with its prefix ("12.35 mA", "4.5 V"); what the solver leaves
+// below a nano is no reading at all ("0 V"), and never "-0".
+std::string ReadingText(double value, const char* unit);
 
 } // namespace voltaria::circuit
