@@ -72,7 +72,7 @@ class ValueDialog : public testsupport::RecordingTest {};
 struct DialogCase {
     unsigned model;
     const char* dialogId;
-    const char* title; // UTF-8
+    const char* title; // UTF-8, the kind
     std::vector<int> controls;
 };
 
@@ -104,7 +104,8 @@ TEST_F(ValueDialog, EveryDialogHasItsTitleAndControlIds) {
         SCOPED_TRACE(c.model);
         Opened d(c.model);
         EXPECT_EQ(d.dialog->objectName(), c.dialogId);
-        EXPECT_EQ(d.dialog->windowTitle(), QString::fromUtf8(c.title));
+        // The kind and the part's name.
+        EXPECT_EQ(d.dialog->windowTitle(), QString::fromUtf8(c.title).trimmed() + " X1");
         std::vector<int> ids = shared;
         ids.insert(ids.end(), c.controls.begin(), c.controls.end());
         for (int id : ids) {

@@ -4,11 +4,11 @@
 // readings on the circuit, and values changed on a running circuit.
 #include "mousefixture.h"
 
+#include "voltaria/circuit/readings.h"
 #include "voltaria/lesson/crcctl.h"
 #include "voltaria/lesson/crcfigures.h"
 #include "voltaria/lesson/crcprops.h"
 #include "voltaria/lessonwnd/runbutton.h"
-#include "voltaria/circuit/readings.h"
 
 #include <QStatusBar>
 
@@ -152,15 +152,18 @@ TEST_F(FirstCircuit, StudentBuildsTheLoopInFewEvents) {
     // with its right terminal on the left one of the part before.
     CCompCell* a = PlaceByClick(w, kModelAmmeter, PointerForSecond(kModelAmmeter, 0, top));
     ASSERT_NE(a, nullptr);
-    CCompCell* r = PlaceByClick(w, kModelResistor, PointerForSecond(kModelResistor, 0, At(a->draw.points[0])));
+    CCompCell* r =
+        PlaceByClick(w, kModelResistor, PointerForSecond(kModelResistor, 0, At(a->draw.points[0])));
     ASSERT_NE(r, nullptr);
-    CCompCell* lamp = PlaceByClick(w, kModelLamp, PointerForSecond(kModelLamp, 0, At(r->draw.points[0])));
+    CCompCell* lamp =
+        PlaceByClick(w, kModelLamp, PointerForSecond(kModelLamp, 0, At(r->draw.points[0])));
     ASSERT_NE(lamp, nullptr);
-    CCompCell* s = PlaceByClick(w, kModelSwitch, PointerForSecond(kModelSwitch, 0, At(lamp->draw.points[0])));
+    CCompCell* s =
+        PlaceByClick(w, kModelSwitch, PointerForSecond(kModelSwitch, 0, At(lamp->draw.points[0])));
     ASSERT_NE(s, nullptr);
     // The voltmeter above the resistor.
-    CCompCell* v = PlaceByClick(w, kModelVoltmeter,
-                                PointerFor(kModelVoltmeter, 0, At(r->draw.points[0]) - QPoint(0, 56)));
+    CCompCell* v = PlaceByClick(
+        w, kModelVoltmeter, PointerFor(kModelVoltmeter, 0, At(r->draw.points[0]) - QPoint(0, 56)));
     ASSERT_NE(v, nullptr);
     ASSERT_EQ(net.circuit.GetSize(), 6) << "every part joined its neighbour without a wire";
     EXPECT_EQ(At(a->draw.points[1]), top);
@@ -219,7 +222,8 @@ TEST_F(FirstCircuit, StudentBuildsTheLoopInFewEvents) {
     EXPECT_TRUE(shown.contains(QString::fromStdString(a->Name()) + QStringLiteral(" 100 mA")) ||
                 shown.contains(QString::fromStdString(a->Name()) + QStringLiteral(" -100 mA")))
         << shown.join(QLatin1String(", ")).toStdString();
-    EXPECT_TRUE(shown.contains(QString::fromStdString(r->Name()) + QStringLiteral(" 5 ") + QChar(0x03A9)))
+    EXPECT_TRUE(
+        shown.contains(QString::fromStdString(r->Name()) + QStringLiteral(" 5 ") + QChar(0x03A9)))
         << shown.join(QLatin1String(", ")).toStdString();
 }
 
@@ -235,8 +239,8 @@ TEST_F(FirstCircuit, AWireStartsFromAnyTerminalAndJoinsOnlyNearThePointer) {
     const std::string second = w->Network().circuit.CellAt(1)->Name();
     const struct {
         const char* name;
-        QPoint release;  // from the second part's first terminal, or
-        QPoint offset;   // from the first part's second terminal
+        QPoint release; // from the second part's first terminal, or
+        QPoint offset;  // from the first part's second terminal
         bool joins;
         int newWires;
     } cases[] = {
@@ -269,8 +273,8 @@ TEST_F(FirstCircuit, AWireStartsFromAnyTerminalAndJoinsOnlyNearThePointer) {
         bool found = false;
         for (int i = 0; i < net.circuit.GetSize(); ++i) {
             const CCompCell* cell = net.circuit.CellAt(i);
-            found = found || (cell->IsShort() && (At(cell->draw.points[0]) == end ||
-                                                 At(cell->draw.points[1]) == end));
+            found = found || (cell->IsShort() &&
+                              (At(cell->draw.points[0]) == end || At(cell->draw.points[1]) == end));
         }
         EXPECT_TRUE(found) << "the wire ends at the pointer, or on the terminal beside it";
         EXPECT_EQ(Joined(net, from, target), c.joins);
@@ -408,11 +412,15 @@ TEST_F(FirstCircuit, PasteShowsTheOutlineUnderThePointer) {
     const QRect area = w->CellArea();
     const QPoint at(area.right() - 40, area.bottom() - 30);
     const QRect box(at - QPoint(12, 8), QSize(24, 16));
-    EXPECT_LT(NonWhite(w->grab().toImage(), box.translated(COutCrcCtlWin::kEdge, COutCrcCtlWin::kEdge)), 5);
+    EXPECT_LT(
+        NonWhite(w->grab().toImage(), box.translated(COutCrcCtlWin::kEdge, COutCrcCtlWin::kEdge)),
+        5);
     MoveFree(w, at - QPoint(20, 0));
     MoveFree(w, at);
     EXPECT_TRUE(w->InGesture() || Frame().EditMode() == vc::kModePaste);
-    EXPECT_GT(NonWhite(w->grab().toImage(), box.translated(COutCrcCtlWin::kEdge, COutCrcCtlWin::kEdge)), 20)
+    EXPECT_GT(
+        NonWhite(w->grab().toImage(), box.translated(COutCrcCtlWin::kEdge, COutCrcCtlWin::kEdge)),
+        20)
         << "the copy shows under the pointer before the click";
     Click(w, at);
     EXPECT_EQ(Count(net, kModelLamp), 2);
@@ -425,7 +433,8 @@ TEST_F(FirstCircuit, PasteShowsTheOutlineUnderThePointer) {
 TEST_F(FirstCircuit, ValuesAndReadingsAreDrawnAndKeptThroughSaveAndReopen) {
     COutCrcCtlWin* w = StartOnTemplate();
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(w->Circuit().figures, COUT_VW_CrcCtl::kFigureValues | COUT_VW_CrcCtl::kFigureReadings);
+    EXPECT_EQ(w->Circuit().figures,
+              COUT_VW_CrcCtl::kFigureValues | COUT_VW_CrcCtl::kFigureReadings);
     BarClick(kModelResistor);
     ClickAt(w, QPoint(200, 120));
     CCompCell* r = w->FocusedCell();
@@ -435,8 +444,9 @@ TEST_F(FirstCircuit, ValuesAndReadingsAreDrawnAndKeptThroughSaveAndReopen) {
     EXPECT_EQ(figures.front().text, voltaria::lesson::MainValueText(*r));
     EXPECT_TRUE(figures.front().text.endsWith(QChar(0x03A9))) << figures.front().text.toStdString();
     const VRect& label = r->draw.labelRect;
-    const QRect beside(QPoint(label.right + 2 + COutCrcCtlWin::kEdge, label.top + COutCrcCtlWin::kEdge),
-                       QSize(30, label.bottom - label.top));
+    const QRect beside(
+        QPoint(label.right + 2 + COutCrcCtlWin::kEdge, label.top + COutCrcCtlWin::kEdge),
+        QSize(30, label.bottom - label.top));
     EXPECT_GT(NonWhite(w->grab().toImage(), beside), 10) << "the value is drawn beside the name";
 
     const std::filesystem::path saved = dir.Path() / "valori.odc";
@@ -448,7 +458,8 @@ TEST_F(FirstCircuit, ValuesAndReadingsAreDrawnAndKeptThroughSaveAndReopen) {
     QApplication::processEvents();
     w = Circuit("Circuit1");
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(w->Circuit().figures, COUT_VW_CrcCtl::kFigureValues | COUT_VW_CrcCtl::kFigureReadings);
+    EXPECT_EQ(w->Circuit().figures,
+              COUT_VW_CrcCtl::kFigureValues | COUT_VW_CrcCtl::kFigureReadings);
     EXPECT_GT(NonWhite(w->grab().toImage(), beside), 10);
 
     voltaria::lesson::CircuitProperties off = voltaria::lesson::PropertiesOf(w->Circuit());
@@ -468,19 +479,16 @@ TEST_F(FirstCircuit, AValueChangedOnARunningCircuitRunsOn) {
     ASSERT_TRUE(w->IsRunning());
     CCompCell* lamp = OfModel(net, kModelLamp);
     CCompCell* battery = OfModel(net, kModelBattery);
-    auto lampCurrent = [&] {
-        return std::fabs(lamp->current.re);
-    };
-    auto emf = [&] {
-        return battery->MExGetCompValue(voltmdls::kValVoltage, &net.anlz).re;
-    };
+    auto lampCurrent = [&] { return std::fabs(lamp->current.re); };
+    auto emf = [&] { return battery->MExGetCompValue(voltmdls::kValVoltage, &net.anlz).re; };
     const double before = lampCurrent();
     ASSERT_GT(before, 0.0);
     const double emfBefore = emf();
 
     Answer(QStringLiteral("1,5"));
     QTest::mouseDClick(w, Qt::LeftButton, Qt::NoModifier,
-                       Middle(battery->draw.bmpRect) + QPoint(COutCrcCtlWin::kEdge, COutCrcCtlWin::kEdge));
+                       Middle(battery->draw.bmpRect) +
+                           QPoint(COutCrcCtlWin::kEdge, COutCrcCtlWin::kEdge));
     Drain();
     EXPECT_TRUE(w->IsRunning());
     EXPECT_NEAR(emf(), 1.5, 1e-9);

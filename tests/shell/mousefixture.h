@@ -223,7 +223,8 @@ protected:
     }
     static int NonWhite(const QImage& image, const QRect& area) {
         int n = 0;
-        for (int y = std::max(0, area.top()); y <= std::min(image.height() - 1, area.bottom()); ++y) {
+        for (int y = std::max(0, area.top()); y <= std::min(image.height() - 1, area.bottom());
+             ++y) {
             for (int x = std::max(0, area.left()); x <= std::min(image.width() - 1, area.right());
                  ++x) {
                 n += (image.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF ? 1 : 0;

@@ -28,7 +28,8 @@ QString MainValueText(CCompCell& cell) {
     // A model that shows several values lists its main one first.
     text = text.section(QLatin1Char(','), 0, 0).simplified();
     // "100.000" -> "100", "4.500" -> "4.5".
-    static const QRegularExpression zeros(QStringLiteral("^(-?\\d+)(?:\\.0+|(\\.\\d*[1-9])0+)(?=\\s|$)"));
+    static const QRegularExpression zeros(
+        QStringLiteral("^(-?\\d+)(?:\\.0+|(\\.\\d*[1-9])0+)(?=\\s|$)"));
     text.replace(zeros, QStringLiteral("\\1\\2"));
     static const QRegularExpression ohms(QStringLiteral("([KkM]?)Ohm$"));
     const QRegularExpressionMatch ohm = ohms.match(text);

@@ -88,9 +88,9 @@ void CCrcEditor::TrackMove(QPoint p) {
     const QRect before = outline_.Extent();
     vc::LayOutCell(Net(), View(), *cell, ToVPoint(p), CompSetMinusSize);
     // Dragged onto a docked bar: the move is abandoned.
-    const QRect screen(win_.mapToGlobal(win_.ToWidget(ToClient(ToQRect(cell->draw.cellRect)))
-                                            .topLeft()),
-                       ToQRect(cell->draw.cellRect).size());
+    const QRect screen(
+        win_.mapToGlobal(win_.ToWidget(ToClient(ToQRect(cell->draw.cellRect))).topLeft()),
+        ToQRect(cell->draw.cellRect).size());
     if (win_.Host().OverlapsDockedBars(screen)) {
         Invalidate(before);
         Settle();
@@ -147,10 +147,7 @@ void CCrcEditor::FinishMove() {
         win_.update();
         return;
     }
-    win_.RecomputeBounds();
-    SyncFocus();
-    win_.Host().RefreshRelated(win_.Circuit());
-    win_.update();
+    ShowChangedCircuit();
 }
 
 // ---- Moving a group ----
@@ -230,8 +227,7 @@ void CCrcEditor::FinishGroup() {
     if (!delta.isNull()) {
         const vc::EditView view = View();
         for (CCompCell* cell : edit->Selection()) {
-            vc::LayOutCell(Net(), view, *cell, VPoint{delta.x(), delta.y()},
-                           CompSetFromCellOrigin);
+            vc::LayOutCell(Net(), view, *cell, VPoint{delta.x(), delta.y()}, CompSetFromCellOrigin);
         }
         edit->selectionRect = ToVRect(at);
         Host()->MarkModified();
@@ -248,4 +244,3 @@ void CCrcEditor::FinishGroup() {
     win_.update();
     EditChanged();
 }
-

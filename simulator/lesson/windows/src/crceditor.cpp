@@ -405,6 +405,12 @@ void CCrcEditor::FinishWire() {
         win_.Host().PostUndo();
         return;
     }
+    ShowChangedCircuit();
+}
+
+// After a step that changed the circuit: its bounds, the focus on the
+// network's current cell, the circuit's tables, and the window.
+void CCrcEditor::ShowChangedCircuit() {
     win_.RecomputeBounds();
     SyncFocus();
     win_.Host().RefreshRelated(win_.Circuit());
@@ -937,9 +943,7 @@ void CCrcEditor::RotateSelection() {
         win_.Host().PostUndo();
         return;
     }
-    win_.RecomputeBounds();
-    SyncFocus();
-    win_.Host().RefreshRelated(win_.Circuit());
+    ShowChangedCircuit();
 }
 
 // The selection goes; the tables of the circuit are refilled while the

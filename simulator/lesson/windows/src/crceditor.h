@@ -118,6 +118,7 @@ private:
     std::unique_ptr<voltaria::circuit::CFollowingWires> TakeFollowing();
     void DeleteSelection(int undoKind);
     void RotateSelection();
+    void ShowChangedCircuit();
     void ForgetRefusal();
     void RecordUndoKeepingSelection(int kind);
 

@@ -46,9 +46,9 @@ public:
 
 private:
     struct End {
-        VPoint fixed{};              // where a fixed end lies
+        VPoint fixed{};                  // where a fixed end lies
         const CCompCell* cell = nullptr; // the moving cell the end sits on
-        int point = 0;               // and which of its connection points
+        int point = 0;                   // and which of its connection points
     };
     struct Wire {
         std::unique_ptr<CCompCell> cell;
