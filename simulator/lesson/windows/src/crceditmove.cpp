@@ -152,6 +152,21 @@ void CCrcEditor::FinishMove() {
 
 // ---- Moving a group ----
 
+// Cells drawn on nothing, in the rectangle (cell coordinates): the page
+// shows through their white.
+QPixmap CCrcEditor::PictureOf(const std::vector<CCompCell*>& cells, const QRect& rect) const {
+    const double ratio = win_.devicePixelRatioF();
+    QPixmap picture(rect.size() * ratio);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    {
+        QPainter dc(&picture);
+        dc.translate(-rect.topLeft());
+        win_.DrawCellList(dc, cells);
+    }
+    return picture;
+}
+
 void CCrcEditor::StartGroupMove() {
     vc::CEditState* edit = State();
     const std::vector<CCompCell*> cells = edit->Selection();
@@ -170,17 +185,8 @@ void CCrcEditor::StartGroupMove() {
     const VRect& r = edit->selectionRect;
     groupFrom_ = r;
     grab_ = VSize{pressAt_.x() - r.left, pressAt_.y() - r.top};
-    // The group's picture, on nothing: the page shows through its white.
     const QRect rect = ToQRect(r);
-    const double ratio = win_.devicePixelRatioF();
-    QPixmap picture(rect.size() * ratio);
-    picture.setDevicePixelRatio(ratio);
-    picture.fill(Qt::transparent);
-    {
-        QPainter dc(&picture);
-        dc.translate(-rect.topLeft());
-        win_.DrawCellList(dc, cells);
-    }
+    const QPixmap picture = PictureOf(cells, rect);
     hidden_.clear();
     for (const CCompCell* cell : cells) {
         hidden_.push_back(cell->CellId());

@@ -459,15 +459,7 @@ void CCrcEditor::ShowPasteOutline(QPoint p) {
                            std::max(bounds.right, r.right), std::max(bounds.bottom, r.bottom)};
         }
         const QRect rect = ToQRect(bounds).adjusted(-1, -1, 1, 1);
-        const double ratio = win_.devicePixelRatioF();
-        QPixmap picture(rect.size() * ratio);
-        picture.setDevicePixelRatio(ratio);
-        picture.fill(Qt::transparent);
-        {
-            QPainter dc(&picture);
-            dc.translate(-rect.topLeft());
-            win_.DrawCellList(dc, cells);
-        }
+        const QPixmap picture = PictureOf(cells, rect);
         const CCompCell* single = clip.GetSize() == 1 && !clip.CellAt(0)->IsShort()
                                       ? clip.CellAt(0)
                                       : nullptr;

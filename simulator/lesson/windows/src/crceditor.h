@@ -119,6 +119,7 @@ private:
     void DeleteSelection(int undoKind);
     void RotateSelection();
     void ShowChangedCircuit();
+    QPixmap PictureOf(const std::vector<CCompCell*>& cells, const QRect& rect) const;
     void ForgetRefusal();
     void RecordUndoKeepingSelection(int kind);
 
