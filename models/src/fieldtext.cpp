@@ -97,7 +97,13 @@ double UnitFactor(UnitKind kind, std::string_view unit) {
 }
 
 std::optional<double> ParseNumber(std::string_view text) {
-    const std::string_view t = Trimmed(text);
+    // A decimal comma ("4,7") reads as the point: one comma, and no point.
+    std::string pointed(Trimmed(text));
+    if (std::count(pointed.begin(), pointed.end(), ',') == 1 &&
+        pointed.find('.') == std::string::npos) {
+        pointed[pointed.find(',')] = '.';
+    }
+    const std::string_view t = pointed;
     if (!IsPlainDecimal(t)) {
         return std::nullopt;
     }

@@ -77,7 +77,8 @@ struct FieldReading {
 };
 
 // A plain decimal number: leading and trailing blanks and tabs, decimal
-// digits with an optional fraction and exponent, nothing else (no sign, no
+// digits with an optional fraction (after a point or a comma) and exponent,
+// nothing else (no sign, no
 // hexadecimal, no "nan" or "inf"). Zero only when the text begins with "0";
 // the result is always finite.
 std::optional<double> ParseNumber(std::string_view text);

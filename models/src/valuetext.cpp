@@ -33,7 +33,14 @@ std::string FormatValue(double value, int width, int precision) {
     if (n < 0 || n > w) {
         return Hashes(w);
     }
-    return std::string(text, static_cast<size_t>(n));
+    std::string shown(text, static_cast<size_t>(n));
+    // A value that rounds to zero reads 0, never -0.
+    const size_t minus = shown.find('-');
+    if (minus != std::string::npos &&
+        shown.find_first_of("123456789") == std::string::npos) {
+        shown[minus] = ' ';
+    }
+    return shown;
 }
 
 std::string ValueUnitText(double value, int width, int precision, std::string_view unit) {

@@ -99,9 +99,19 @@ TEST_F(OpsTest, TheValueDialogChangesTheCellOnlyWhenAccepted) {
     });
     EXPECT_EQ(net->EditCurrentCell(host, edit, r->draw.cellRect), 1);
     EXPECT_EQ(Ohms(*r), 220.0);
-    // Not while the circuit runs: no dialog opens.
+    // While the circuit runs too: the values go to the running circuit.
     net->anlz.pass = 1;
-    EXPECT_EQ(net->EditCurrentCell(host, edit, r->draw.cellRect), 0);
+    QTimer::singleShot(0, [] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        auto* field = dialog->findChild<QLineEdit*>("1001");
+        ASSERT_NE(field, nullptr);
+        field->selectAll();
+        QTest::keyClicks(field, "330");
+        dialog->findChild<QPushButton*>("1")->click();
+    });
+    EXPECT_EQ(net->EditCurrentCell(host, edit, r->draw.cellRect), 1);
+    EXPECT_EQ(Ohms(*r), 330.0);
     net->anlz.pass = 0;
 }
 

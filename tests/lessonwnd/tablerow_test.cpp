@@ -1,5 +1,5 @@
 // A double click on a table row edits its component's values, as a double
-// click on the component does: only while the circuit is stopped.
+// click on the component does, on a stopped or a running circuit.
 #include "pagefixture.h"
 
 #include "voltaria/lessonwnd/tblctlwin.h"
@@ -25,7 +25,7 @@ protected:
     int dialogs = 0;
 };
 
-TEST_F(TableRow, ADoubleClickOnARowOpensItsComponentsDialogWhileTheCircuitIsStopped) {
+TEST_F(TableRow, ADoubleClickOnARowOpensItsComponentsDialogStoppedOrRunning) {
     COUT_VW_CrcCtl* circuit = AddSeriesCircuit("C1", VRect{10, 10, 330, 180});
     AddTable(circuit, VRect{10, 190, 330, 300});
     CPageWidget& p = Build();
@@ -52,12 +52,14 @@ TEST_F(TableRow, ADoubleClickOnARowOpensItsComponentsDialogWhileTheCircuitIsStop
     EXPECT_EQ(table->EditRow(lampRow), 1);
     EXPECT_TRUE(doc->modified);
 
+    // Running, the dialog opens too, and OK applies the values.
     CircuitWindow("C1")->Start();
     const int before = dialogs;
-    AnswerNextDialog(false);
-    EXPECT_EQ(table->EditRow(lampRow), 0);
+    AnswerNextDialog(true);
+    EXPECT_EQ(table->EditRow(lampRow), 1);
     QApplication::processEvents();
-    EXPECT_EQ(dialogs, before) << "a dialog opened on a running circuit";
+    EXPECT_EQ(dialogs, before + 1) << "the dialog opens on a running circuit";
+    EXPECT_TRUE(CircuitWindow("C1")->IsRunning());
 }
 
 } // namespace

@@ -282,7 +282,8 @@ TEST_F(CircuitProperties, ACalibrationIsAFiniteNumberInItsRange) {
     } cases[] = {
         {"0.01", true},   {"1", true},      {" 2.5 ", true},  {"1e-3", true},  {"1000", true},
         {"0", false},     {"-0.01", false}, {"1e-9", false},  {"1001", false}, {"1e308", false},
-        {"nan", false},   {"inf", false},   {"0x1p3", false}, {"1,5", false},  {"", false},
+        {"nan", false},   {"inf", false},   {"0x1p3", false}, {"1,5", true},   {"", false},
+        {"1,5,2", false},
         {"1.5.2", false}, {"2h", false},
     };
     for (const auto& c : cases) {

@@ -30,6 +30,11 @@ TEST(ValueText, FixedFieldWithHashesWhenTooWide) {
         {1000, 5, 1, "#####"},
         {0.0123, 7, 4, " 0.0123"},
         {5, 0, 0, ""},
+        // What rounds to zero is never printed as -0.
+        {-0.001, 5, 2, " 0.00"},
+        {-0.004, 6, 2, "  0.00"},
+        {-0.0, 4, 1, " 0.0"},
+        {-0.006, 5, 2, "-0.01"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(FormatValue(c.value, c.width, c.precision), c.text)

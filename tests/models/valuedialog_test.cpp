@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -71,7 +72,7 @@ class ValueDialog : public testsupport::RecordingTest {};
 struct DialogCase {
     unsigned model;
     const char* dialogId;
-    const char* title; // UTF-8
+    const char* title; // UTF-8, the kind
     std::vector<int> controls;
 };
 
@@ -103,7 +104,8 @@ TEST_F(ValueDialog, EveryDialogHasItsTitleAndControlIds) {
         SCOPED_TRACE(c.model);
         Opened d(c.model);
         EXPECT_EQ(d.dialog->objectName(), c.dialogId);
-        EXPECT_EQ(d.dialog->windowTitle(), QString::fromUtf8(c.title));
+        // The kind and the part's name.
+        EXPECT_EQ(d.dialog->windowTitle(), QString::fromUtf8(c.title).trimmed() + " X1");
         std::vector<int> ids = shared;
         ids.insert(ids.end(), c.controls.begin(), c.controls.end());
         for (int id : ids) {
@@ -225,7 +227,7 @@ TEST_F(ValueDialog, LabelFieldFollowsFlag0x10) {
 
 TEST_F(ValueDialog, RefusalShowsTheMessageAndActivatesTheField) {
     Opened r(602);
-    r.Type(1001, "1,5");
+    r.Type(1001, "1,5,2");
     r.Click(kIdOk);
     ASSERT_EQ(sink.Messages().size(), 1u);
     const vp::Message& m = sink.Messages().front();
@@ -234,7 +236,7 @@ TEST_F(ValueDialog, RefusalShowsTheMessageAndActivatesTheField) {
     EXPECT_EQ(m.icon, vp::MsgIcon::Error);
     EXPECT_TRUE(r.dialog->isVisible());
     EXPECT_EQ(r.dialog->focusWidget(), r.Edit(1001));
-    EXPECT_EQ(r.Edit(1001)->selectedText(), "1,5");
+    EXPECT_EQ(r.Edit(1001)->selectedText(), "1,5,2");
 
     sink.Clear();
     r.Find<QLineEdit>(kIdLabel)->setText("R(1)");
@@ -263,14 +265,24 @@ TEST_F(ValueDialog, ClearingTheIdealBoxActivatesTheResistance) {
     EXPECT_STREQ(b.resistanceUnit, "K");
 }
 
-TEST_F(ValueDialog, OpensInTheScreenCornerAwayFromTheCell) {
-    const vp::ScreenSize screen = vp::LogicalScreenSize();
+// Beside the part: at its right, at its left where the right has no room,
+// and always whole on the screen.
+TEST_F(ValueDialog, OpensBesideTheCell) {
+    const vp::ScreenSize logical = vp::LogicalScreenSize();
+    QRect screen(0, 0, logical.width, logical.height);
+    if (const QScreen* shown = QGuiApplication::screenAt(QPoint(20, 20))) {
+        screen = shown->availableGeometry();
+    }
     Opened d(602);
     d.dialog->PlaceFor(VRect{5, 5, 40, 30});
-    EXPECT_EQ(d.dialog->pos(), QPoint(screen.width - d.dialog->width() - 10,
-                                      screen.height - d.dialog->height() - 5));
-    d.dialog->PlaceFor(VRect{screen.width - 40, screen.height - 30, screen.width, screen.height});
-    EXPECT_EQ(d.dialog->pos(), QPoint(10, 5));
+    EXPECT_EQ(d.dialog->pos(), QPoint(48, 5));
+    const int w = d.dialog->frameGeometry().width();
+    const int right = screen.right() + 1;
+    d.dialog->PlaceFor(VRect{right - 40, 60, right, 90});
+    EXPECT_EQ(d.dialog->pos(), QPoint(right - 40 - 8 - w, 60));
+    const int bottom = screen.bottom() + 1;
+    d.dialog->PlaceFor(VRect{5, bottom - 10, 40, bottom});
+    EXPECT_EQ(d.dialog->y(), bottom - d.dialog->frameGeometry().height());
 }
 
 // Through the library's entry point: the modal dialog is driven from a timer.

@@ -48,9 +48,10 @@ TEST(ValueText, ReadsOnlyPlainDecimalNumbers) {
         {"00", 0.0},  {"0.0", 0.0},       {"0e5", 0.0},    {"1.", 1.0},       {".5", 0.5},
         {".0", {}},   {"-1", {}},         {"-0", {}},      {"+5", {}},        {"nan", {}},
         {"inf", {}},  {"infinity", {}},   {"1e400", {}},   {"1e-400", {}},    {"0x1p3", {}},
-        {"1,5", {}},  {"1.5.2", {}},      {"12abc", {}},   {"12 V", {}},      {"", {}},
+        {"1,5", 1.5}, {"1.5.2", {}},      {"12abc", {}},   {"12 V", {}},      {"", {}},
         {"   ", {}},  {"\t", {}},         {"1e", {}},      {"e5", {}},        {"1 2", {}},
-        {".", {}},    {"\x9C", {}},
+        {".", {}},    {"\x9C", {}},      {"4,7", 4.7},    {"1,5,2", {}},     {"1.5,2", {}},
+        {",5", 0.5},  {"1,", 1.0},        {"1,5e3", 1500.0},
     };
     for (const NumberCase& c : cases) {
         SCOPED_TRACE(c.text);
@@ -182,7 +183,8 @@ TEST(ValueText, OkChecksEveryFieldAndStoresWhatPasses) {
         {"resistor .0", 602, 1001, ".0", nullptr, kBadValueText},
         {"resistor -1", 602, 1001, "-1", nullptr, kBadValueText},
         {"resistor nan", 602, 1001, "nan", nullptr, kBadValueText},
-        {"resistor 1,5", 602, 1001, "1,5", nullptr, kBadValueText},
+        {"resistor 1,5", 602, 1001, "1,5", nullptr, nullptr, 0, 1.5},
+        {"resistor 1,5,2", 602, 1001, "1,5,2", nullptr, kBadValueText},
         {"resistor empty", 602, 1001, "", nullptr, kBadValueText},
         {"resistor infinity mark", 602, 1001, "\x9C", nullptr, kBadValueText},
         {"rheostat step 0", 603, 1006, "0", nullptr, kOutOfLimitsText},

@@ -215,6 +215,12 @@ Json ControlJson(const COUT_VW_Control& control, const CVL32EDoc& doc, const Jso
         j["colourCode"] = circuit->colourCode == kColourCodeMarker ? Json(true)
                           : circuit->colourCode == 0               ? Json(false)
                                                                    : Json(circuit->colourCode);
+        if (circuit->figures & COUT_VW_CrcCtl::kFigureValues) {
+            j["values"] = true;
+        }
+        if (circuit->figures & COUT_VW_CrcCtl::kFigureReadings) {
+            j["readings"] = true;
+        }
         j["runningTime"] = circuit->network->anlz.accumulatedTime;
         j["clock"] = circuit->network->anlz.timeStep;
         if (rawCells) {
@@ -392,6 +398,16 @@ void BuildCircuit(COUT_VW_CrcCtl& circuit, const Json& j, const std::string& pat
     if (const Json* v = FieldOf(j, "colourCode")) {
         circuit.colourCode = v->is_boolean() ? (v->get<bool>() ? kColourCodeMarker : 0)
                                              : Int32(*v, Key(path, "colourCode"));
+    }
+    const std::pair<const char*, uint32_t> figures[] = {
+        {"values", COUT_VW_CrcCtl::kFigureValues}, {"readings", COUT_VW_CrcCtl::kFigureReadings}};
+    for (const auto& [name, bit] : figures) {
+        if (const Json* v = FieldOf(j, name)) {
+            if (!v->is_boolean()) {
+                Fail(Key(path, name), "true or false");
+            }
+            circuit.figures = v->get<bool>() ? (circuit.figures | bit) : (circuit.figures & ~bit);
+        }
     }
     if (const Json* v = FieldOf(j, "runningTime")) {
         circuit.network->anlz.accumulatedTime = Int32(*v, Key(path, "runningTime"));

@@ -297,7 +297,7 @@ void BuildLesson(const Json& j, CVL32EDoc& doc) {
             KnownFields(c, named,
                         {"kind", "name", "rect", "style", "title", "bare", "presentation",
                          "presentationChangeable", "stopwatch", "locked", "colourCode",
-                         "runningTime", "clock", "cells", "components", "wires", "grounds"});
+                         "values", "readings", "runningTime", "clock", "cells", "components", "wires", "grounds"});
             auto circuit = std::make_unique<COUT_VW_CrcCtl>(record, &doc);
             COUT_VW_CrcCtl* raw = circuit.get();
             doc.controls.Add(std::move(circuit));

@@ -136,38 +136,6 @@ std::string ModelCaption(uint32_t modelId) {
     return Utf8(caption);
 }
 
-// A reading as a teacher writes it: four significant digits, the unit with
-// its prefix ("12.35 mA", "4.5 V"); what the solver leaves below a nano is
-// no reading at all ("0 V").
-std::string Reading(double value, const char* unit) {
-    if (!std::isfinite(value)) {
-        return std::string("? ") + unit;
-    }
-    struct Prefix {
-        double factor;
-        const char* name;
-    };
-    static constexpr Prefix kPrefixes[] = {{1e6, "M"},  {1e3, "k"},       {1.0, ""},
-                                           {1e-3, "m"}, {1e-6, "\u00B5"}, {1e-9, "n"}};
-    const double size = std::fabs(value);
-    if (size < 1e-9) {
-        return std::string("0 ") + unit;
-    }
-    const Prefix* chosen = &kPrefixes[std::size(kPrefixes) - 1];
-    for (const Prefix& p : kPrefixes) {
-        // Rounded to four digits first, so that 999.96 mA reads 1 A.
-        char rounded[32];
-        std::snprintf(rounded, sizeof rounded, "%.4g", size / p.factor);
-        if (std::strtod(rounded, nullptr) >= 1.0) {
-            chosen = &p;
-            break;
-        }
-    }
-    char text[64];
-    std::snprintf(text, sizeof text, "%.4g %s%s", value / chosen->factor, chosen->name, unit);
-    return text;
-}
-
 struct Options {
     std::string path;
     bool json = false;
@@ -327,8 +295,8 @@ int RunLesson(const std::vector<std::string>& args, std::optional<ScreenSize> sc
             for (const ComponentResult& p : r.components) {
                 // Direct currents: the imaginary parts are the solver's noise.
                 std::printf("  %u %s %s V=%s I=%s%s%s\n", p.modelId, p.model.c_str(),
-                            p.name.c_str(), Reading(p.terminal.re, "V").c_str(),
-                            Reading(p.current.re, "A").c_str(), p.state.empty() ? "" : " ",
+                            p.name.c_str(), voltaria::circuit::ReadingText(p.terminal.re, "V").c_str(),
+                            voltaria::circuit::ReadingText(p.current.re, "A").c_str(), p.state.empty() ? "" : " ",
                             p.state.c_str());
             }
         }

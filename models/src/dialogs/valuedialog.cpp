@@ -15,8 +15,11 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace voltmdls {
 namespace {
@@ -39,11 +42,27 @@ constexpr int kFieldChars = 14;
 CValueDialog::CValueDialog(ValueForm& form, char* labelBuffer, QWidget* parent)
     : QDialog(parent), form_(form), labelBuffer_(labelBuffer) {
     setObjectName(Id(form.DialogId()));
-    setWindowTitle(Text(form.Title()));
+    // The kind and the name: "Resistore R1".
+    QString title = Text(form.Title()).trimmed();
+    if (labelBuffer && labelBuffer[0] != '\0') {
+        title += QLatin1Char(' ') + Text(labelBuffer);
+    }
+    setWindowTitle(title);
     setModal(true);
     Build();
     Refresh();
     UpdatePreview();
+    // The part's main value is ready to be typed over: the first field that
+    // takes a number, its text selected.
+    for (const FormSection& section : form_.sections) {
+        for (int id : section.rows) {
+            auto e = edits_.find(id);
+            if (e != edits_.end() && e->second->isEnabled() && !e->second->isReadOnly()) {
+                FocusField(id);
+                return;
+            }
+        }
+    }
 }
 
 void CValueDialog::Build() {
@@ -302,8 +321,26 @@ void CValueDialog::FocusField(int id) {
 
 void CValueDialog::PlaceFor(VRect cellRect) {
     adjustSize();
-    // A dialog is a window of its own: the corner is a screen position.
-    PlaceCellWindow(this, cellRect, nullptr);
+    // Beside the part (a screen rectangle): at its right, or at its left
+    // where the right has no room, level with its top; always whole on the
+    // screen.
+    const vp::ScreenSize logical = vp::LogicalScreenSize();
+    QRect screen(0, 0, logical.width, logical.height);
+    const QPoint middle((cellRect.left + cellRect.right) / 2, (cellRect.top + cellRect.bottom) / 2);
+    if (const QScreen* shown = QGuiApplication::screenAt(middle)) {
+        screen = shown->availableGeometry();
+    }
+    constexpr int kGap = 8;
+    const int w = frameGeometry().width();
+    const int h = frameGeometry().height();
+    int x = cellRect.right + kGap;
+    if (x + w > screen.right() + 1) {
+        x = cellRect.left - kGap - w;
+    }
+    x = std::clamp(x, screen.left(), std::max(screen.left(), screen.right() + 1 - w));
+    const int y =
+        std::clamp(cellRect.top, screen.top(), std::max(screen.top(), screen.bottom() + 1 - h));
+    move(x, y);
 }
 
 void CValueDialog::accept() {

@@ -5,6 +5,7 @@
 #include "voltaria/circuit/compcell.h"
 #include "voltaria/circuit/editrules.h"
 #include "voltaria/circuit/elnnetwork.h"
+#include "voltaria/circuit/wirefollow.h"
 #include "voltmdls/mex.h"
 
 namespace voltaria::circuit {
@@ -44,6 +45,22 @@ void LayOutForVerdict(CElnNetwork& net, const EditView& view, CCompCell& cell,
     // stays where it was drawn, which the verdict accepted.
     if (!Inside(cell.draw.cellRect, view.cellArea)) {
         LayOut(net, view, cell, drawnAt, CompSetFirstTerminal);
+    }
+}
+
+// Moves a cell by (dx, dy), turned by quarter turns about the middle of its
+// picture.
+void TurnInPlace(CElnNetwork& net, const EditView& view, CCompCell& cell, int quarterTurns, int dx,
+                 int dy) {
+    const int turns = ((quarterTurns % 4) + 4) % 4;
+    if (turns == 0) {
+        const VPoint first = cell.draw.points[0];
+        LayOut(net, view, cell, VPoint{first.x + dx, first.y + dy}, CompSetFirstTerminal);
+    } else {
+        const VRect& b = cell.draw.bmpRect;
+        const VPoint middle{b.left + (b.right - b.left) / 2 + dx, b.top + (b.bottom - b.top) / 2 + dy};
+        cell.draw.orientation = (cell.draw.orientation + turns) % 4;
+        LayOut(net, view, cell, middle, CompSetCentre0);
     }
 }
 
@@ -111,24 +128,56 @@ EditOutcome PlaceFromTemplate(CElnNetwork& net, CEditState& edit, const EditView
 }
 
 EditOutcome MoveComponent(CElnNetwork& net, CEditState& edit, const EditView& view,
-                          CEditHost& host, CCompCell& cell, int dx, int dy, int quarterTurns) {
+                          CEditHost& host, CCompCell& cell, int dx, int dy, int quarterTurns,
+                          bool wiresFollow) {
     if (cell.IsShort() || view.bare || (cell.draw.flags & voltmdls::kFlagMovable) == 0) {
         return EditOutcome::Refused;
     }
     host.RecordUndo(kUndoKindMove, true);
     const VRect before = cell.draw.cellRect;
-    RemoveStubs(net, edit, cell);
-    const int turns = ((quarterTurns % 4) + 4) % 4;
-    if (turns == 0) {
-        const VPoint first = cell.draw.points[0];
-        LayOut(net, view, cell, VPoint{first.x + dx, first.y + dy}, CompSetFirstTerminal);
+    CFollowingWires wires;
+    if (wiresFollow) {
+        wires.Detach(net, {&cell});
     } else {
-        const VRect& b = cell.draw.bmpRect;
-        const VPoint middle{b.left + (b.right - b.left) / 2 + dx, b.top + (b.bottom - b.top) / 2 + dy};
-        cell.draw.orientation = (cell.draw.orientation + turns) % 4;
-        LayOut(net, view, cell, middle, CompSetCentre0);
+        RemoveStubs(net, edit, cell);
     }
-    return DropComponent(net, edit, view, host, cell, before);
+    TurnInPlace(net, view, cell, quarterTurns, dx, dy);
+    return DropComponentWithWires(net, edit, view, host, cell, before, wires);
+}
+
+PlacementRecord TurnVerdict(CElnNetwork& net, CEditState& edit, const EditView& view,
+                            CCompCell& cell, std::vector<PlacementMark>* marks) {
+    CFollowingWires wires;
+    wires.Detach(net, {&cell});
+    const auto laidOut = cell.draw;
+    TurnInPlace(net, view, cell, 1, 0, 0);
+    const PlacementRecord record = PlacementVerdict(net, edit, view, cell);
+    if (marks) {
+        *marks = PlacementMarks(edit, cell, record);
+    }
+    cell.draw = laidOut;
+    wires.Restore(net);
+    return record;
+}
+
+EditOutcome DropComponentWithWires(CElnNetwork& net, CEditState& edit, const EditView& view,
+                                   CEditHost& host, CCompCell& cell, const VRect& before,
+                                   CFollowingWires& wires) {
+    const EditOutcome outcome = DropComponent(net, edit, view, host, cell, before);
+    if (outcome != EditOutcome::Done) {
+        wires.Restore(net);
+        return outcome;
+    }
+    if (wires.Empty()) {
+        return outcome;
+    }
+    if (!wires.Reattach(net, edit, view)) {
+        edit.mode = kModeFocus;
+        return EditOutcome::TakeBack;
+    }
+    Focus(net, edit, cell);
+    view.Invalidate(Grown(CellBounds(net), 2));
+    return EditOutcome::Done;
 }
 
 EditOutcome DropComponent(CElnNetwork& net, CEditState& edit, const EditView& view,

@@ -323,7 +323,9 @@ int CElnNetwork::TakeEditedCell(EditHost& host, CCompCell& cell, const CCompCell
 
 int CElnNetwork::EditCurrentCell(EditHost& host, EditState& edit, VRect rect) {
     CCompCell* cell = currentCell;
-    if (anlz.pass != 0 || !cell || cell->IsShort() || cell->IsGround() ||
+    // A running circuit is edited too: the cell takes the values when the
+    // dialog is accepted, and the circuit runs on with them.
+    if (!cell || cell->IsShort() || cell->IsGround() ||
         (cell->draw.flags & voltmdls::kFlagEditable) == 0 || edit.focusedNetwork != this) {
         return 0;
     }

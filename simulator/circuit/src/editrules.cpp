@@ -222,6 +222,80 @@ int DrawWires(CElnNetwork& net, const CEditState& edit, const EditView& view, VP
     return 0;
 }
 
+PointHit ConnectionPointAt(const CElnNetwork& net, const CEditState& edit, VPoint p) {
+    const int tol = edit.PickTolerance();
+    PointHit hit;
+    long long best = 0;
+    // Components first: a terminal where a wire ends is the component's.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int i = 0; i < net.circuit.GetSize(); ++i) {
+            CCompCell* cell = net.circuit.CellAt(i);
+            if (!cell || cell->IsShort() != (pass == 1)) {
+                continue;
+            }
+            const int used = UsedPoints(*cell);
+            for (int k = 0; k < used; ++k) {
+                const VPoint& c = cell->draw.points[k];
+                const long long d = Distance2(c, p);
+                if (std::abs(c.x - p.x) <= tol && std::abs(c.y - p.y) <= tol &&
+                    (!hit.cell || d < best)) {
+                    hit = PointHit{cell, c};
+                    best = d;
+                }
+            }
+        }
+        if (hit.cell) {
+            return hit;
+        }
+    }
+    return hit;
+}
+
+WireEnd SnapWireEnd(const CElnNetwork& net, const CEditState& edit, VPoint from, VPoint pointer) {
+    const int tx = edit.WireTolX();
+    const int ty = edit.WireTolY();
+    WireEnd end{pointer, false};
+    long long best = 0;
+    auto consider = [&](const VPoint& c) {
+        if (Same(c, from) || std::abs(c.x - pointer.x) > tx || std::abs(c.y - pointer.y) > ty) {
+            return;
+        }
+        const long long d = Distance2(c, pointer);
+        if (!end.joins || d < best) {
+            end = WireEnd{c, true};
+            best = d;
+        }
+    };
+    for (int i = 0; i < net.circuit.GetSize(); ++i) {
+        const CCompCell* cell = net.circuit.CellAt(i);
+        if (!cell) {
+            continue;
+        }
+        const int used = UsedPoints(*cell);
+        for (int k = 0; k < used; ++k) {
+            consider(cell->draw.points[k]);
+        }
+    }
+    if (end.joins) {
+        return end;
+    }
+    for (int i = 0; i < net.circuit.GetSize(); ++i) {
+        const CCompCell* wire = net.circuit.CellAt(i);
+        if (!wire || !wire->IsShort()) {
+            continue;
+        }
+        const VPoint& a = wire->draw.points[0];
+        const VPoint& b = wire->draw.points[1];
+        if (a.y == b.y && pointer.x > std::min(a.x, b.x) && pointer.x < std::max(a.x, b.x)) {
+            consider(VPoint{pointer.x, a.y});
+        } else if (a.x == b.x && pointer.y > std::min(a.y, b.y) &&
+                   pointer.y < std::max(a.y, b.y)) {
+            consider(VPoint{a.x, pointer.y});
+        }
+    }
+    return end;
+}
+
 void JoinCell(CElnNetwork& net, const CEditState& edit, const EditView& view, CCompCell& n) {
     std::vector<CCompCell*> gathered;
     for (CCompCell* q : CellsNear(net, n, n.draw.cellRect, edit.WireTolX(), edit.WireTolY())) {

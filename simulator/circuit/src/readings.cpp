@@ -3,6 +3,11 @@
 #include "voltaria/circuit/compcell.h"
 #include "voltaria/circuit/elnnetwork.h"
 
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <iterator>
+
 namespace voltaria::circuit {
 
 CCmplx BaseValue(CCompCell& cell, unsigned valueId, const CElnNetwork& network) {
@@ -102,6 +107,35 @@ double ShownReading(CCompCell& cell, unsigned quantity, const CElnNetwork& netwo
     default:
         return BaseValue(cell, quantity, network).re;
     }
+}
+
+std::string ReadingText(double value, const char* unit) {
+    if (!std::isfinite(value)) {
+        return std::string("? ") + unit;
+    }
+    struct Prefix {
+        double factor;
+        const char* name;
+    };
+    static constexpr Prefix kPrefixes[] = {{1e6, "M"},  {1e3, "k"},       {1.0, ""},
+                                           {1e-3, "m"}, {1e-6, "\u00B5"}, {1e-9, "n"}};
+    const double size = std::fabs(value);
+    if (size < 1e-9) {
+        return std::string("0 ") + unit;
+    }
+    const Prefix* chosen = &kPrefixes[std::size(kPrefixes) - 1];
+    for (const Prefix& p : kPrefixes) {
+        // Rounded to four digits first, so that 999.96 mA reads 1 A.
+        char rounded[32];
+        std::snprintf(rounded, sizeof rounded, "%.4g", size / p.factor);
+        if (std::strtod(rounded, nullptr) >= 1.0) {
+            chosen = &p;
+            break;
+        }
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, "%.4g %s%s", value / chosen->factor, chosen->name, unit);
+    return text;
 }
 
 } // namespace voltaria::circuit

@@ -85,6 +85,11 @@ qint64 COUT_VW_CrcCtl::WriteDataBlock(QIODevice& file, qint64& start) const {
     header.I32(30, stopwatchShown);
     header.I32(34, locked);
     header.I32(38, colourCode);
+    // Without figures the header is written as it always was.
+    if (figures != 0) {
+        header.U32(kFiguresTagAt, kFiguresTag);
+        header.U32(kFiguresTagAt + 4, figures);
+    }
     const QByteArray body = voltaria::lesson::detail::FreeTextBytes(title);
     if (!voltaria::lesson::detail::Put(file, header.Bytes()) ||
         !voltaria::lesson::detail::Put(file, body)) {
@@ -109,6 +114,10 @@ qint64 COUT_VW_CrcCtl::ReadDataBlock(const Input& in, QIODevice& file, qint64 of
     stopwatchShown = in.I32(offset + 30, "stopwatch");
     locked = in.I32(offset + 34, "lock");
     colourCode = in.I32(offset + 38, "colour code");
+    figures = in.U32(offset + kFiguresTagAt, "circuit figures tag") == kFiguresTag
+                  ? in.U32(offset + kFiguresTagAt + 4, "circuit figures") &
+                        (kFigureValues | kFigureReadings)
+                  : 0;
     title = in.FreeText(offset + kBlockHeader, titleLength, "circuit title");
 
     in.Need(cellsAt, kCellsHeaderSize, "cells block");

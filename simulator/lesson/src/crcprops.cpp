@@ -3,6 +3,7 @@
 #include "voltaria/lesson/crcctl.h"
 #include "voltmdls/records.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -14,6 +15,8 @@ CircuitProperties PropertiesOf(const COUT_VW_CrcCtl& circuit) {
     p.calibration = circuit.network->anlz.timeStep;
     p.icons = circuit.presentation == COUT_VW_CrcCtl::kPresentationIcons;
     p.colourCode = circuit.colourCode == kColourCodeMarker;
+    p.values = (circuit.figures & COUT_VW_CrcCtl::kFigureValues) != 0;
+    p.readings = (circuit.figures & COUT_VW_CrcCtl::kFigureReadings) != 0;
     return p;
 }
 
@@ -29,6 +32,13 @@ bool ParseCalibration(std::string_view text, double& hoursPerSecond) {
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
         text.remove_suffix(1);
     }
+    // A decimal comma reads as the point: one comma, and no point.
+    std::string pointed(text);
+    if (std::count(pointed.begin(), pointed.end(), ',') == 1 &&
+        pointed.find('.') == std::string::npos) {
+        pointed[pointed.find(',')] = '.';
+    }
+    text = pointed;
     // Decimal digits with a fraction and an exponent only: no "nan", "inf"
     // or hexadecimal forms.
     for (char c : text) {
@@ -56,6 +66,10 @@ PropertiesChange ApplyProperties(COUT_VW_CrcCtl& circuit, const CircuitPropertie
     if (CalibrationAcceptable(properties.calibration)) {
         circuit.network->anlz.timeStep = properties.calibration;
     }
+    const uint32_t figures = (properties.values ? COUT_VW_CrcCtl::kFigureValues : 0u) |
+                             (properties.readings ? COUT_VW_CrcCtl::kFigureReadings : 0u);
+    change.figures = figures != circuit.figures;
+    circuit.figures = figures;
     if (!circuit.presentationChangeable) {
         return change;
     }

@@ -35,6 +35,7 @@ const std::vector<uint32_t>& MenuTable(int menuId) {
                                                cmd::kEditCut,
                                                cmd::kEditCopy,
                                                cmd::kEditDelete,
+                                               cmd::kEditRotate,
                                                0,
                                                cmd::kEditSelectAll,
                                                0,
@@ -195,6 +196,15 @@ bool CMainFrame::EditCommandsEnabled() const {
     return profile.network && !circuit->IsRunning() && !profile.bare && !profile.locked;
 }
 
+bool CMainFrame::ValuesEditable() const {
+    const COutCrcCtlWin* circuit = FocusedCircuit();
+    if (EditCommandsEnabled()) {
+        return true;
+    }
+    return doc_ && view_ && circuit && circuit->Circuit().network && circuit->IsRunning() &&
+           !circuit->Circuit().bare && !circuit->Circuit().locked;
+}
+
 void CMainFrame::UpdateEditCommandUI() {
     auto set = [this](uint32_t id, bool enabled) {
         if (QAction* action = Action(id)) {
@@ -204,11 +214,12 @@ void CMainFrame::UpdateEditCommandUI() {
     const bool editable = EditCommandsEnabled();
     const COutCrcCtlWin* circuit = FocusedCircuit();
     const bool selection = editable && circuit->HasSelection();
-    const CCompCell* focusedCell = editable ? circuit->FocusedCell() : nullptr;
+    const CCompCell* focusedCell = ValuesEditable() ? circuit->FocusedCell() : nullptr;
     set(cmd::kEditUndo, editable && doc_->CanUndo());
     set(cmd::kEditCut, selection);
     set(cmd::kEditCopy, selection);
     set(cmd::kEditDelete, selection);
+    set(cmd::kEditRotate, selection);
     set(cmd::kEditPaste, editable && !edit_.Clipboard().IsEmpty());
     set(cmd::kEditSelectAll, editable);
     set(cmd::kComponentProperties, focusedCell && !focusedCell->IsShort());

@@ -87,6 +87,7 @@ const std::vector<Popup>& MainMenu() {
           {cmd::kEditCopy, "&Copia\tCtrl+C"},
           {cmd::kEditPaste, "&Incolla\tCtrl+V"},
           {cmd::kEditDelete, "&Elimina\tDel"},
+          {cmd::kEditRotate, "&Ruota\tR"},
           {0, nullptr},
           {cmd::kEditSelectAll, "Seleziona  &Tutto\tCtrl+A"},
           {cmd::kComponentProperties, "Prop&riet\xE0 dei componenti\tCtrl+R"}}},
@@ -137,6 +138,7 @@ const std::vector<Accelerator>& Accelerators() {
         // The keys the Modifica menu shows beside Select all and Properties.
         {QKeySequence(Qt::CTRL | Qt::Key_A), cmd::kEditSelectAll},
         {QKeySequence(Qt::CTRL | Qt::Key_R), cmd::kComponentProperties},
+        {QKeySequence(Qt::Key_R), cmd::kEditRotate},
     };
     return table;
 }
@@ -442,6 +444,11 @@ bool CMainFrame::IsRestricted(uint32_t id) const {
     if (id == cmd::kFileSavePagePdf) {
         id = cmd::kFilePrint;
     }
+    // Turning a part changes the circuit as deleting one does: a lesson
+    // that withholds Delete withholds Ruota.
+    if (id == cmd::kEditRotate) {
+        id = cmd::kEditDelete;
+    }
     return doc_ && doc_->restrictions.IsRestricted(id);
 }
 
@@ -473,6 +480,10 @@ void CMainFrame::ShowDocument(CVL32EDoc* doc) {
     focused_ = nullptr;
     ForgetCircuits();
     edit_.mode = 0;
+    // A part chosen on the bar in one lesson is not placed in the next: the
+    // bar is back on the wire tool.
+    edit_.SetTool(cmd::kDrawingTool);
+    edit_.rememberedTool = cmd::kDrawingTool;
     // The windows of the old page are gone, and so are its running circuits.
     if (runningCircuits_ > 0) {
         runningCircuits_ = 1;
@@ -704,6 +715,7 @@ bool CMainFrame::OnCommand(uint32_t id) {
     case cmd::kEditCopy:
     case cmd::kEditPaste:
     case cmd::kEditDelete:
+    case cmd::kEditRotate:
     case cmd::kEditSelectAll:
     case cmd::kComponentProperties:
     case cmd::kStartStopAll:
@@ -857,9 +869,15 @@ void CMainFrame::DispatchDocumentCommand(uint32_t id) {
     case cmd::kEditCopy:
     case cmd::kEditPaste:
     case cmd::kEditDelete:
+    case cmd::kEditRotate:
     case cmd::kEditSelectAll:
-    case cmd::kComponentProperties:
         if (COutCrcCtlWin* circuit = FocusedCircuit(); circuit && EditCommandsEnabled()) {
+            circuit->EditCommand(id);
+        }
+        break;
+    case cmd::kComponentProperties:
+        // A running circuit's part takes new values as well.
+        if (COutCrcCtlWin* circuit = FocusedCircuit(); circuit && ValuesEditable()) {
             circuit->EditCommand(id);
         }
         break;

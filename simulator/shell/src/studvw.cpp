@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTimer>
 
 #include <algorithm>
@@ -261,6 +262,13 @@ void CVL32View::MarkSelectionRepaintOthers(COutControlWin* control) {
 }
 void CVL32View::TextControlsIn(const QRect& rect, std::vector<COutControlWin*>& list) const {
     CPageOps::TextControlsIn(controlWindows_, rect, list);
+}
+void CVL32View::ShowEditHint(const QString& text) {
+    if (text.isEmpty()) {
+        frame_.statusBar()->clearMessage();
+    } else {
+        frame_.statusBar()->showMessage(text);
+    }
 }
 void CVL32View::ShowCircuitMenu(int menuId, const QPoint& globalPos) {
     frame_.ShowCircuitMenu(menuId, globalPos);

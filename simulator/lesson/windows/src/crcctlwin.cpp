@@ -6,6 +6,7 @@
 #include "voltaria/circuit/editstate.h"
 #include "voltaria/circuit/elnnetwork.h"
 #include "voltaria/lesson/crcctl.h"
+#include "voltaria/lesson/crcfigures.h"
 #include "voltaria/lesson/graphtime.h"
 #include "voltaria/lesson/vl32edoc.h"
 #include "voltaria/lessonwnd/pagehost.h"
@@ -28,6 +29,8 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+
+namespace vl = voltaria::lesson;
 
 namespace {
 
@@ -66,6 +69,9 @@ const QColor kActiveCaptionText(0xFF, 0xFF, 0xFF);
 const QColor kInactiveCaption(0x80, 0x80, 0x80);
 const QColor kInactiveCaptionText(0xC0, 0xC0, 0xC0);
 const QColor kRunningCaption(0x80, 0x00, 0x80);
+// The figures beside the parts: values, and meters' readings.
+const QColor kValueColour(0x30, 0x30, 0x30);
+const QColor kReadingColour(0x00, 0x00, 0xB0);
 const QColor kRunningCaptionText(0xFF, 0xFF, 0x00);
 const QColor kPage(0xFF, 0xFF, 0xFF);
 
@@ -624,6 +630,7 @@ void COutCrcCtlWin::mousePressEvent(QMouseEvent* event) {
     const QPoint p = ToClient(event->position().toPoint());
     Focus();
     setFocus(Qt::MouseFocusReason);
+    editor_->SetModifiers(event->modifiers());
     const bool leftHeld = (event->buttons() & Qt::LeftButton) != 0;
     if (event->button() == Qt::RightButton) {
         if (Circuit().locked) {
@@ -665,6 +672,7 @@ void COutCrcCtlWin::mouseMoveEvent(QMouseEvent* event) {
     if (!leftHeld && !Circuit().locked) {
         editor_->Resume();
     }
+    editor_->SetModifiers(event->modifiers());
     editor_->Move(p, leftHeld);
     if (!editor_->InGesture()) {
         Host().SetEditCursor(editor_->CursorAt(p));
@@ -683,6 +691,9 @@ void COutCrcCtlWin::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void COutCrcCtlWin::contextMenuEvent(QContextMenuEvent* event) {
+    // The right click belongs to the circuit: the page behind it shows no
+    // menu of its own (a running part's viewer is all it opens).
+    event->accept();
     if (const int menu = editor_->ContextMenuId()) {
         Host().ShowCircuitMenu(menu, event->globalPos());
     }
@@ -704,6 +715,16 @@ void COutCrcCtlWin::leaveEvent(QEvent* event) {
 }
 
 bool COutCrcCtlWin::EditCommand(uint32_t id) {
+    // Properties opens the focused part's dialog on a running circuit too.
+    constexpr uint32_t kProperties = 32773;
+    if (id == kProperties && running_) {
+        CCompCell* cell = FocusedCell();
+        if (!cell || cell->IsShort() || Circuit().locked || Circuit().bare) {
+            return false;
+        }
+        EditCellValues(*cell);
+        return true;
+    }
     return editor_->Command(id);
 }
 
@@ -831,12 +852,43 @@ void COutCrcCtlWin::DrawCells(QPainter& dc, const QRect& area) {
             }
         }
     }
+    DrawFigures(dc, visible);
     if (running_ && (Document().displayFlags & kShowNodes)) {
         for (int i = 0; i < net.nodes.GetSize(); ++i) {
             if (auto* node = dynamic_cast<CCircNode*>(net.nodes.GetAt(i))) {
                 node->Draw(&dc, &font);
             }
         }
+    }
+    dc.restore();
+}
+
+// The values and readings the circuit's properties ask for, beside each
+// part's name (or its picture when the name is hidden).
+void COutCrcCtlWin::DrawFigures(QPainter& dc, const QRect& visible) {
+    const std::vector<vl::CellFigure> figures = vl::CircuitFigures(Circuit(), running_);
+    if (figures.empty()) {
+        return;
+    }
+    dc.save();
+    dc.setFont(*CellFont(Host().App()));
+    const QFontMetrics metrics(dc.font());
+    for (const vl::CellFigure& figure : figures) {
+        if (editor_->IsHidden(*figure.cell)) {
+            continue;
+        }
+        const _str_DRAWCOMP& d = figure.cell->draw;
+        const bool named = d.labelRect.right > d.labelRect.left;
+        const VRect& beside = named ? d.labelRect : d.bmpRect;
+        const QRect at(QPoint(beside.right + 2, (beside.top + beside.bottom) / 2 - metrics.height() / 2),
+                       QSize(metrics.horizontalAdvance(figure.text) + 2, metrics.height()));
+        if (!at.intersects(visible)) {
+            continue;
+        }
+        const bool meter = figure.cell->modelId == voltmdls::kModelVoltmeter ||
+                           figure.cell->modelId == voltmdls::kModelAmmeter;
+        dc.setPen(meter ? kReadingColour : kValueColour);
+        dc.drawText(at, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, figure.text);
     }
     dc.restore();
 }

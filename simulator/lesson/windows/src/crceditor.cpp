@@ -1,9 +1,12 @@
 #include "crceditor.h"
 
+#include "crceditgeom.h"
+
 #include "voltaria/circuit/compcell.h"
 #include "voltaria/circuit/editactions.h"
 #include "voltaria/circuit/editrules.h"
 #include "voltaria/circuit/elnnetwork.h"
+#include "voltaria/circuit/wirefollow.h"
 #include "voltaria/lesson/crcctl.h"
 #include "voltaria/lesson/vl32edoc.h"
 #include "voltaria/lessonwnd/crcctlwin.h"
@@ -12,11 +15,13 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCursor>
 #include <QPainter>
 
 #include <algorithm>
 
 namespace vc = voltaria::circuit;
+using namespace crcedit;
 
 namespace {
 
@@ -27,28 +32,14 @@ constexpr uint32_t kCmdProperties = 32773;
 constexpr uint32_t kCmdCopy = 57634;
 constexpr uint32_t kCmdCut = 57635;
 constexpr uint32_t kCmdPaste = 57637;
+constexpr uint32_t kCmdRotate = 32793;
 
 // A press and a release closer than this are a click, not a drag: a click
 // on the focused component neither moves it nor records an undo point.
 constexpr int kDragStart = 3;
 
 const char* const kCantCreateSaver = "Can't Create CSaver Object!";
-
-QRect ToQRect(const VRect& r) {
-    return QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1));
-}
-
-VRect ToVRect(const QRect& r) {
-    return VRect{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
-}
-
-VPoint ToVPoint(QPoint p) {
-    return VPoint{p.x(), p.y()};
-}
-
-bool Contains(const VRect& r, QPoint p) {
-    return p.x() >= r.left && p.x() < r.right && p.y() >= r.top && p.y() < r.bottom;
-}
+const char* const kPasteHint = "Fai clic dove incollare";
 
 } // namespace
 
@@ -143,6 +134,17 @@ bool CCrcEditor::InGesture() const {
     return drag_ != Drag::None;
 }
 
+// Red marks of a refused turn stay until the next press or command.
+void CCrcEditor::ForgetRefusal() {
+    if (refusedMarks_.empty()) {
+        return;
+    }
+    for (const vc::PlacementMark& mark : refusedMarks_) {
+        Invalidate(ToQRect(mark.box).adjusted(-1, -1, 1, 1));
+    }
+    refusedMarks_.clear();
+}
+
 // ---- Presses ----
 
 void CCrcEditor::Press(QPoint client) {
@@ -153,6 +155,7 @@ void CCrcEditor::Press(QPoint client) {
     const QPoint p = ToCells(client);
     pressAt_ = last_ = p;
     pressedInPaste_ = false;
+    ForgetRefusal();
     if (edit->mode == vc::kModeNone) {
         Resume();
     }
@@ -166,6 +169,9 @@ void CCrcEditor::Press(QPoint client) {
         return;
     }
     CElnNetwork& net = Net();
+    if (PressOnConnectionPoint(p)) {
+        return;
+    }
     CCompCell* cell = net.CellAtPoint(*edit, client.x(), client.y(), win_.scroll_.x(),
                                       win_.scroll_.y());
     switch (edit->mode) {
@@ -204,6 +210,32 @@ void CCrcEditor::Press(QPoint client) {
         PressSelecting(p, cell);
         return;
     }
+}
+
+// A press on a connection point of any part, selected or not, starts a
+// wire from it (the focused part's own points and the middle of a focused
+// wire are left to the focused part's press). The part takes the focus,
+// as a click on it would give it.
+bool CCrcEditor::PressOnConnectionPoint(QPoint p) {
+    vc::CEditState* edit = State();
+    CElnNetwork& net = Net();
+    if (win_.Circuit().bare ||
+        (edit->mode == vc::kModeGroup && edit->SelectionNetwork() == &net &&
+         Contains(edit->selectionRect, p))) {
+        return false;
+    }
+    const vc::PointHit hit = vc::ConnectionPointAt(net, *edit, ToVPoint(p));
+    if (!hit.cell || (edit->mode == vc::kModeFocus && hit.cell == win_.FocusedCell() &&
+                      net.currentCell == hit.cell)) {
+        return false;
+    }
+    net.currentCell = hit.cell;
+    edit->focusedNetwork = &net;
+    edit->mode = vc::kModeFocus;
+    SyncFocus();
+    wireFrom_ = wireTo_ = QPoint(hit.at.x, hit.at.y);
+    drag_ = Drag::PendingWire;
+    return true;
 }
 
 void CCrcEditor::PressSelecting(QPoint p, CCompCell* cell) {
@@ -340,247 +372,16 @@ void CCrcEditor::FinishPlacing() {
     EditChanged();
 }
 
-// ---- Moving a component ----
-
-// The document drops the page's selection while it takes its snapshot; the
-// part or group being grabbed stays selected.
-void CCrcEditor::RecordUndoKeepingSelection(int kind) {
-    vc::CEditState* edit = State();
-    const std::vector<CCompCell*> cells = edit->Selection();
-    const VRect rect = edit->selectionRect;
-    const VRect marker = edit->markerRect;
-    const int mode = edit->mode;
-    CCompCell* focused = win_.FocusedCell();
-    Host()->RecordUndo(kind, true);
-    if (focused) {
-        win_.FocusComponent(focused);
-        Net().currentCell = focused;
-    }
-    edit->Select(Net(), cells);
-    edit->focusedNetwork = &Net();
-    edit->selectionRect = rect;
-    edit->markerRect = marker;
-    edit->mode = mode;
-}
-
-void CCrcEditor::StartMove() {
-    vc::CEditState* edit = State();
-    CCompCell* cell = win_.FocusedCell();
-    if (!cell) {
-        drag_ = Drag::None;
-        return;
-    }
-    RecordUndoKeepingSelection(vc::kUndoKindMove);
-    edit->mode = vc::kModeMove;
-    ShowBars(false);
-    const VRect& r = cell->draw.cellRect;
-    grab_ = VSize{pressAt_.x() - r.left, pressAt_.y() - r.top};
-    movedFrom_ = std::make_unique<CCompCell>(*cell);
-    moving_ = cell;
-    const VRect before = cell->draw.cellRect;
-    vc::RemoveStubs(Net(), *edit, *cell);
-    hidden_ = {cell->CellId()};
-    Invalidate(ToQRect(before).adjusted(-edit->WireTolX(), -edit->WireTolY(), edit->WireTolX(),
-                                        edit->WireTolY()));
-    // Set before the outline begins: a background that cannot be made
-    // settles the move as leaving does, the part back where it was.
-    drag_ = Drag::Move;
-    if (!BeginOutline()) {
-        return;
-    }
-    outline_.SetCell(cell);
-    TrackMove(last_);
-}
-
-void CCrcEditor::TrackMove(QPoint p) {
-    vc::CEditState* edit = State();
-    CCompCell* cell = moving_;
-    if (!cell) {
-        return;
-    }
-    const QRect before = outline_.Extent();
-    vc::LayOutCell(Net(), View(), *cell, ToVPoint(p), CompSetMinusSize);
-    // Dragged onto a docked bar: the move is abandoned.
-    const QRect screen(win_.mapToGlobal(win_.ToWidget(ToClient(ToQRect(cell->draw.cellRect)))
-                                            .topLeft()),
-                       ToQRect(cell->draw.cellRect).size());
-    if (win_.Host().OverlapsDockedBars(screen)) {
-        Invalidate(before);
-        Settle();
-        return;
-    }
-    edit->placement = vc::PlacementVerdict(Net(), *edit, View(), *cell);
-    outline_.SetMarks(vc::PlacementMarks(*edit, *cell, edit->placement));
-    MoveOutline(before);
-}
-
-void CCrcEditor::FinishMove() {
-    vc::CEditState* edit = State();
-    CCompCell* cell = moving_;
-    const QRect before = outline_.Extent();
-    outline_.End();
-    hidden_.clear();
-    moving_ = nullptr;
-    ShowBars(true);
-    Invalidate(before);
-    if (!cell || !movedFrom_) {
-        return;
-    }
-    const VRect from = movedFrom_->draw.cellRect;
-    movedFrom_.reset();
-    const vc::EditOutcome outcome = vc::DropComponent(Net(), *edit, View(), *Host(), *cell, from);
-    grab_ = VSize{0, 0};
-    if (outcome == vc::EditOutcome::TakeBack) {
-        edit->mode = vc::kModeFocus;
-        win_.Host().PostUndo();
-        win_.update();
-        return;
-    }
-    win_.RecomputeBounds();
-    SyncFocus();
-    win_.Host().RefreshRelated(win_.Circuit());
-    win_.update();
-}
-
-// ---- Moving a group ----
-
-void CCrcEditor::StartGroupMove() {
-    vc::CEditState* edit = State();
-    const std::vector<CCompCell*> cells = edit->Selection();
-    if (cells.empty()) {
-        drag_ = Drag::None;
-        return;
-    }
-    RecordUndoKeepingSelection(vc::kUndoKindMove);
-    edit->mode = vc::kModeMoveGroup;
-    ShowBars(false);
-    const VRect& r = edit->selectionRect;
-    groupFrom_ = r;
-    grab_ = VSize{pressAt_.x() - r.left, pressAt_.y() - r.top};
-    // The group's picture, on nothing: the page shows through its white.
-    const QRect rect = ToQRect(r);
-    const double ratio = win_.devicePixelRatioF();
-    QPixmap picture(rect.size() * ratio);
-    picture.setDevicePixelRatio(ratio);
-    picture.fill(Qt::transparent);
-    {
-        QPainter dc(&picture);
-        dc.translate(-rect.topLeft());
-        win_.DrawCellList(dc, cells);
-    }
-    hidden_.clear();
-    for (const CCompCell* cell : cells) {
-        hidden_.push_back(cell->CellId());
-    }
-    selectionShown_ = false;
-    Invalidate(rect.adjusted(-edit->SelectionMargin(), -edit->SelectionMargin(),
-                             edit->SelectionMargin(), edit->SelectionMargin()));
-    drag_ = Drag::Group;
-    if (!BeginOutline()) {
-        return;
-    }
-    groupAt_ = rect;
-    outline_.SetPicture(picture, rect.topLeft());
-    TrackMove(last_);
-}
-
-void CCrcEditor::FinishGroup() {
-    vc::CEditState* edit = State();
-    const QRect before = outline_.Extent();
-    outline_.End();
-    hidden_.clear();
-    selectionShown_ = true;
-    ShowBars(true);
-    Invalidate(before);
-    grab_ = VSize{0, 0};
-    const QRect at = groupAt_;
-    const QRect area = win_.CellArea().adjusted(1, 1, -1, -1);
-    // Inside the cell area shrunk by 1, edges excluded.
-    const bool inside = at.left() > 0 && at.top() > area.top() && at.right() + 1 < area.right() &&
-                        at.bottom() + 1 < area.bottom();
-    if (win_.Circuit().bare || !inside) {
-        // Back where its picture was taken, still selected.
-        edit->rememberedTool = edit->Tool();
-        edit->rememberedMode = vc::kModeGroup;
-        edit->mode = win_.Circuit().bare ? vc::kModeSelect : vc::kModeNone;
-        win_.Host().SetEditCursor(vc::kCursorArrow);
-        win_.update();
-        EditChanged();
-        return;
-    }
-    const QPoint delta = at.topLeft() - ToQRect(groupFrom_).topLeft();
-    if (!delta.isNull()) {
-        const vc::EditView view = View();
-        for (CCompCell* cell : edit->Selection()) {
-            vc::LayOutCell(Net(), view, *cell, VPoint{delta.x(), delta.y()},
-                           CompSetFromCellOrigin);
-        }
-        edit->selectionRect = ToVRect(at);
-        Host()->MarkModified();
-    }
-    edit->mode = vc::kModeGroup;
-    win_.RecomputeBounds();
-    win_.update();
-    EditChanged();
-}
-
 // ---- Wires and bands ----
 
 void CCrcEditor::TrackWire(QPoint p) {
     vc::CEditState* edit = State();
     const QRect before = outline_.Extent();
-    // Only along a line from the start: the coordinate that moved less is
-    // the start's.
-    QPoint end = p;
-    const int dx = std::abs(p.x() - wireFrom_.x());
-    const int dy = std::abs(p.y() - wireFrom_.y());
-    if (dx != 0 && dy != 0) {
-        if (dx < dy) {
-            end.setX(wireFrom_.x());
-        } else {
-            end.setY(wireFrom_.y());
-        }
-    }
-    // A connection point within the wire tolerance takes the end (the wire
-    // then runs as an L when it must); else a wire passing that close.
-    bool snapped = false;
-    const CElnArray& cells = Net().circuit;
-    auto near = [](int a, int b, int tol) { return std::abs(a - b) <= tol; };
-    for (int i = 0; i < cells.GetSize() && !snapped; ++i) {
-        const CCompCell* cell = cells.CellAt(i);
-        if (!cell) {
-            continue;
-        }
-        const int n = cell->IsShort() ? 2 : std::min(cell->ConnectionPointCount(), 5);
-        for (int k = 0; k < n; ++k) {
-            const QPoint c(cell->draw.points[k].x, cell->draw.points[k].y);
-            if (c != wireFrom_ && near(c.x(), end.x(), edit->WireTolX()) &&
-                near(c.y(), end.y(), edit->WireTolY())) {
-                end = c;
-                snapped = true;
-                break;
-            }
-        }
-    }
-    for (int i = 0; i < cells.GetSize() && !snapped; ++i) {
-        const CCompCell* wire = cells.CellAt(i);
-        if (!wire || !wire->IsShort()) {
-            continue;
-        }
-        const VPoint& a = wire->draw.points[0];
-        const VPoint& b = wire->draw.points[1];
-        if (a.y == b.y && near(end.y(), a.y, edit->WireTolY()) &&
-            end.x() > std::min(a.x, b.x) && end.x() < std::max(a.x, b.x)) {
-            end.setY(a.y);
-            snapped = true;
-        } else if (a.x == b.x && near(end.x(), a.x, edit->WireTolX()) &&
-                   end.y() > std::min(a.y, b.y) && end.y() < std::max(a.y, b.y)) {
-            end.setX(a.x);
-            snapped = true;
-        }
-    }
-    wireTo_ = end;
-    outline_.SetWire(wireFrom_, wireTo_, snapped);
+    // The end joins only what lies within the tolerance of the pointer; off
+    // the straight line the wire runs as the L it will be laid as.
+    const vc::WireEnd end = vc::SnapWireEnd(Net(), *edit, ToVPoint(wireFrom_), ToVPoint(p));
+    wireTo_ = QPoint(end.at.x, end.at.y);
+    outline_.SetWire(ToPolygon(vc::WireRoute(ToVPoint(wireFrom_), end.at)), end.joins);
     MoveOutline(before);
 }
 
@@ -604,6 +405,12 @@ void CCrcEditor::FinishWire() {
         win_.Host().PostUndo();
         return;
     }
+    ShowChangedCircuit();
+}
+
+// After a step that changed the circuit: its bounds, the focus on the
+// network's current cell, the circuit's tables, and the window.
+void CCrcEditor::ShowChangedCircuit() {
     win_.RecomputeBounds();
     SyncFocus();
     win_.Host().RefreshRelated(win_.Circuit());
@@ -634,8 +441,64 @@ void CCrcEditor::FinishBand() {
     EditChanged();
 }
 
+// What will be pasted shows under the pointer until the click that pastes
+// it: a single part centred on the pointer, a group with its corner there.
+void CCrcEditor::ShowPasteOutline(QPoint p) {
+    vc::CEditState* edit = State();
+    const CElnArray& clip = edit->Clipboard();
+    if (clip.IsEmpty() || win_.Circuit().bare) {
+        return;
+    }
+    if (!outline_.Active()) {
+        std::vector<CCompCell*> cells;
+        VRect bounds = clip.CellAt(0)->draw.cellRect;
+        for (int i = 0; i < clip.GetSize(); ++i) {
+            cells.push_back(clip.CellAt(i));
+            const VRect& r = clip.CellAt(i)->draw.cellRect;
+            bounds = VRect{std::min(bounds.left, r.left), std::min(bounds.top, r.top),
+                           std::max(bounds.right, r.right), std::max(bounds.bottom, r.bottom)};
+        }
+        const QRect rect = ToQRect(bounds).adjusted(-1, -1, 1, 1);
+        const QPixmap picture = PictureOf(cells, rect);
+        const CCompCell* single = clip.GetSize() == 1 && !clip.CellAt(0)->IsShort()
+                                      ? clip.CellAt(0)
+                                      : nullptr;
+        // Where the pointer holds the picture.
+        pasteGrab_ = single ? QPoint((single->draw.bmpRect.left + single->draw.bmpRect.right) / 2,
+                                     (single->draw.bmpRect.top + single->draw.bmpRect.bottom) / 2) -
+                                  rect.topLeft()
+                            : -rect.topLeft();
+        std::vector<COutControlWin*> texts;
+        win_.Host().TextControlsIn(win_.geometry(), texts);
+        if (!outline_.Begin(win_.MakeSavedBackground())) {
+            return;
+        }
+        for (COutControlWin* text : texts) {
+            text->raise();
+        }
+        outline_.SetPicture(picture, p - pasteGrab_);
+    }
+    const QRect before = outline_.Extent();
+    outline_.SetPicture(outline_.Picture(), p - pasteGrab_);
+    MoveOutline(before);
+}
+
+// The pointer in cell coordinates, or the middle of the circuit when it
+// lies elsewhere.
+QPoint CCrcEditor::PointerInCells() const {
+    const QPoint client = win_.ToClient(win_.mapFromGlobal(QCursor::pos()));
+    const QRect area = win_.CellArea();
+    return ToCells(area.contains(client) ? client : area.center());
+}
+
 void CCrcEditor::FinishPaste(QPoint p) {
     vc::CEditState* edit = State();
+    if (outline_.Active()) {
+        const QRect shown = outline_.Extent();
+        outline_.End();
+        Invalidate(shown);
+    }
+    win_.Host().ShowEditHint(QString());
     if (edit->SelectionNetwork()) {
         edit->ClearSelection();
     }
@@ -669,6 +532,9 @@ void CCrcEditor::Move(QPoint client, bool leftHeld) {
     }
     const QPoint p = ToCells(client);
     if (!leftHeld) {
+        if (edit->mode == vc::kModePaste && CanEdit()) {
+            ShowPasteOutline(p);
+        }
         return;
     }
     last_ = p;
@@ -711,6 +577,8 @@ void CCrcEditor::Move(QPoint client, bool leftHeld) {
         const QRect before = outline_.Extent();
         groupAt_.moveTopLeft(QPoint(p.x() - grab_.cx, p.y() - grab_.cy));
         outline_.SetPicture(outline_.Picture(), groupAt_.topLeft());
+        const QPoint shift = groupAt_.topLeft() - ToQRect(groupFrom_).topLeft();
+        ShowFollowers(ToVPoint(shift));
         MoveOutline(before);
         break;
     }
@@ -862,6 +730,11 @@ void CCrcEditor::Settle() {
         edit->rememberedMode = mode;
         edit->mode = vc::kModeNone;
     };
+    if (following_) {
+        following_->Restore(Net());
+        following_.reset();
+        win_.Host().ShowEditHint(QString());
+    }
     if (drag == Drag::Group) {
         hidden_.clear();
         selectionShown_ = true;
@@ -955,6 +828,7 @@ bool CCrcEditor::Command(uint32_t id) {
     if (InGesture()) {
         Settle();
     }
+    ForgetRefusal();
     CElnNetwork& net = Net();
     switch (id) {
     case kCmdCopy:
@@ -992,6 +866,14 @@ bool CCrcEditor::Command(uint32_t id) {
         }
         edit->mode = vc::kModePaste;
         win_.Host().SetEditCursor(vc::kCursorPaste);
+        win_.Host().ShowEditHint(QString::fromUtf8(kPasteHint));
+        ShowPasteOutline(PointerInCells());
+        break;
+    case kCmdRotate:
+        if (!HasSelection()) {
+            return false;
+        }
+        RotateSelection();
         break;
     case kCmdSelectAll:
         vc::SelectAll(net, *edit, View(), *Host());
@@ -1021,6 +903,41 @@ bool CCrcEditor::Command(uint32_t id) {
     return true;
 }
 
+// The focused part turns a quarter turn about the middle of its picture,
+// its wires following. Where it would not fit the beep sounds, and the
+// red marks show its points as they would have lain until the next press.
+void CCrcEditor::RotateSelection() {
+    vc::CEditState* edit = State();
+    CCompCell* cell = win_.FocusedCell();
+    const std::vector<CCompCell*> selected = edit->Selection();
+    if (!cell && selected.size() == 1) {
+        cell = selected.front();
+    }
+    if (!cell || cell->IsShort() || (cell->draw.flags & voltmdls::kFlagMovable) == 0) {
+        Host()->Beep();
+        return;
+    }
+    // Tried first, so that a turn that does not fit records no undo point
+    // and its marks stay on the page.
+    std::vector<vc::PlacementMark> marks;
+    if (vc::TurnVerdict(Net(), *edit, View(), *cell, &marks).verdict == vc::kVerdictRefused) {
+        Host()->Beep();
+        refusedMarks_ = std::move(marks);
+        for (const vc::PlacementMark& mark : refusedMarks_) {
+            Invalidate(ToQRect(mark.box).adjusted(-1, -1, 1, 1));
+        }
+        return;
+    }
+    const vc::EditOutcome outcome =
+        vc::MoveComponent(Net(), *edit, View(), *Host(), *cell, 0, 0, 1, true);
+    if (outcome == vc::EditOutcome::TakeBack) {
+        Host()->Beep();
+        win_.Host().PostUndo();
+        return;
+    }
+    ShowChangedCircuit();
+}
+
 // The selection goes; the tables of the circuit are refilled while the
 // frame is still in its deleting mode, so that they drop the rows of the
 // deleted components.
@@ -1039,6 +956,16 @@ void CCrcEditor::DeleteSelection(int undoKind) {
 
 void CCrcEditor::PaintSelection(QPainter& dc) const {
     const vc::CEditState* edit = State();
+    if (!refusedMarks_.empty()) {
+        dc.save();
+        dc.translate(-win_.scroll_);
+        for (const vc::PlacementMark& mark : refusedMarks_) {
+            dc.setPen(QColor(0xFF, 0x00, 0x00));
+            dc.setBrush(QColor(0xFF, 0x00, 0x00));
+            dc.drawEllipse(ToQRect(mark.box).adjusted(0, 0, -1, -1));
+        }
+        dc.restore();
+    }
     if (drag_ == Drag::Band) {
         dc.save();
         dc.translate(-win_.scroll_);

@@ -11,11 +11,15 @@
 #include "voltaria/circuit/editstate.h"
 
 #include <QPoint>
+#include <qnamespace.h>
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+namespace voltaria::circuit {
+class CFollowingWires;
+}
 class CCompCell;
 class CElnNetwork;
 class COutCrcCtlWin;
@@ -38,6 +42,11 @@ public:
     // locked (a bare circuit only hands out copies).
     bool CanEdit() const;
 
+    // The keys held with the mouse event about to be handed on (Shift keeps
+    // a moved part away from its wires).
+    void SetModifiers(Qt::KeyboardModifiers modifiers) {
+        shiftHeld_ = (modifiers & Qt::ShiftModifier) != 0;
+    }
     // Mouse events on a stopped circuit, in client coordinates.
     void Press(QPoint client);
     void Move(QPoint client, bool leftHeld);
@@ -83,6 +92,7 @@ private:
     void EditChanged() const;
 
     void PressSelecting(QPoint cells, CCompCell* cell);
+    bool PressOnConnectionPoint(QPoint cells);
     void StartPaletteCopy(CCompCell& cell);
     bool BeginOutline();
     void AbandonForSaver();
@@ -100,8 +110,17 @@ private:
     void FinishWire();
     void FinishBand();
     void FinishPaste(QPoint cells);
+    void ShowPasteOutline(QPoint cells);
+    QPoint PointerInCells() const;
     void ShowBars(bool show) const;
+    void ShowFollowers(VPoint shift);
+    void ShowMoveHint(bool follow) const;
+    std::unique_ptr<voltaria::circuit::CFollowingWires> TakeFollowing();
     void DeleteSelection(int undoKind);
+    void RotateSelection();
+    void ShowChangedCircuit();
+    QPixmap PictureOf(const std::vector<CCompCell*>& cells, const QRect& rect) const;
+    void ForgetRefusal();
     void RecordUndoKeepingSelection(int kind);
 
     COutCrcCtlWin& win_;
@@ -116,8 +135,15 @@ private:
     std::vector<int32_t> hidden_;
     VRect groupFrom_{};
     QRect groupAt_;
+    // Where the pointer holds the outline of what is pasted.
+    QPoint pasteGrab_;
     QPoint wireFrom_;
     QPoint wireTo_;
+    // The wires that follow the part or group being moved.
+    std::unique_ptr<voltaria::circuit::CFollowingWires> following_;
+    bool shiftHeld_ = false;
     bool selectionShown_ = true;
+    // Where a refused turn would have put the part's points.
+    std::vector<voltaria::circuit::PlacementMark> refusedMarks_;
     bool pressedInPaste_ = false;
 };

@@ -76,12 +76,24 @@ CCircuitPropsDlg::CCircuitPropsDlg(const vl::CircuitProperties& properties, bool
     presentation->addWidget(icons_);
     presentation->addWidget(colour_);
 
+    values_ = new QCheckBox(QString::fromUtf8("Valori accanto ai componenti (R1 100 \u03A9)"));
+    values_->setObjectName(Id(kValuesId));
+    values_->setChecked(properties.values);
+    readings_ = new QCheckBox(QString::fromUtf8("Letture degli strumenti in cifre"));
+    readings_->setObjectName(Id(kReadingsId));
+    readings_->setChecked(properties.readings);
+    auto* figuresBox = new QGroupBox(QString::fromUtf8("Sul circuito"));
+    auto* figures = new QVBoxLayout(figuresBox);
+    figures->addWidget(values_);
+    figures->addWidget(readings_);
+
     auto* buttons = voltaria::lessonwnd::OkCancelButtons(*this);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(titleRow);
     layout->addWidget(clockBox);
     layout->addWidget(presentationBox);
+    layout->addWidget(figuresBox);
     layout->addWidget(buttons);
 }
 
@@ -98,5 +110,7 @@ void CCircuitPropsDlg::accept() {
     properties_.calibration = calibration;
     properties_.icons = icons_->isChecked();
     properties_.colourCode = colour_->isChecked();
+    properties_.values = values_->isChecked();
+    properties_.readings = readings_->isChecked();
     QDialog::accept();
 }

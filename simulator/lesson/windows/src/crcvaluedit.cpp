@@ -1,8 +1,9 @@
-// A double click on a component of a stopped circuit opens its value dialog
-// through the network's editing operation, with the document as the editing
-// host: undo point, modified mark and the beep. On a running circuit a
-// double click acts on the component as a press does (a variable resistor's
-// slider steps again); its values are edited only while it is stopped.
+// A double click on a component opens its value dialog through the
+// network's editing operation, with the document as the editing host: undo
+// point, modified mark and the beep. A running circuit is edited as well and
+// runs on with the new values; there the parts a student operates by
+// clicking keep their double click: a rheostat's arrow steps again, a switch
+// or a push button stays as the first click left it.
 #include "voltaria/lessonwnd/crcctlwin.h"
 
 #include "crceditor.h"
@@ -34,11 +35,21 @@ void COutCrcCtlWin::mouseDoubleClickEvent(QMouseEvent* event) {
         return;
     }
     if (running_) {
-        // The second press of the click: a rheostat's slider steps again.
-        if (cell->modelId == voltmdls::kModelVarResistor) {
-            PressRunning(p);
+        switch (cell->modelId) {
+        case voltmdls::kModelVarResistor:
+        case voltmdls::kModelSwitch:
+        case voltmdls::kModelPushButton:
+            // The second press of the click: a rheostat's slider steps again.
+            if (cell->modelId == voltmdls::kModelVarResistor) {
+                PressRunning(p);
+            }
+            return;
+        default:
+            if (!cell->IsShort()) {
+                EditCellValues(*cell);
+            }
+            return;
         }
-        return;
     }
     // A wire is cut in two where it was clicked; a component shows its values.
     if (!editor_->SplitWireAt(*cell, p)) {
@@ -60,10 +71,20 @@ int COutCrcCtlWin::EditCellValues(CCompCell& cell) {
     int answer = 0;
     // A name already in use is refused with the values kept: the dialog
     // opens again on them until the student gives a free name or cancels.
+    // The dialog opens beside the part: its rectangle on the screen.
+    const VRect& r = cell.draw.cellRect;
+    const QRect onScreen(mapToGlobal(ToWidget(QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1))
+                                                  .translated(-scroll_))
+                                         .topLeft()),
+                         QSize(r.right - r.left, r.bottom - r.top));
+    const VRect screenRect{onScreen.left(), onScreen.top(), onScreen.right() + 1,
+                           onScreen.bottom() + 1};
     do {
-        answer = net.EditCurrentCell(host, edit, cell.draw.cellRect);
+        answer = net.EditCurrentCell(host, edit, screenRect);
     } while (answer == -1);
     if (answer == 1) {
+        // A running circuit goes on with what was typed.
+        Resolve();
         Host().RefreshRelated(Circuit());
         RefreshViewers();
         update();

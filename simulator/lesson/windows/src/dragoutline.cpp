@@ -32,6 +32,7 @@ void CDragOutline::End() {
     cell_ = nullptr;
     marks_.clear();
     wire_.reset();
+    followers_.clear();
 }
 
 void CDragOutline::SetPicture(QPixmap picture, QPoint at) {
@@ -47,9 +48,13 @@ void CDragOutline::SetMarks(std::vector<voltaria::circuit::PlacementMark> marks)
     marks_ = std::move(marks);
 }
 
-void CDragOutline::SetWire(QPoint from, QPoint to, bool snapped) {
-    wire_ = QRect(from, to);
-    wireSnapped_ = snapped;
+void CDragOutline::SetWire(QPolygon route, bool joins) {
+    wire_ = std::move(route);
+    wireJoins_ = joins;
+}
+
+void CDragOutline::SetFollowers(std::vector<QPolygon> routes) {
+    followers_ = std::move(routes);
 }
 
 QRect CDragOutline::Extent() const {
@@ -67,7 +72,10 @@ QRect CDragOutline::Extent() const {
         r |= ToQRect(mark.box).adjusted(-1, -1, 1, 1);
     }
     if (wire_) {
-        r |= wire_->normalized().adjusted(-kWireMargin, -kWireMargin, kWireMargin, kWireMargin);
+        r |= wire_->boundingRect().adjusted(-kWireMargin, -kWireMargin, kWireMargin, kWireMargin);
+    }
+    for (const QPolygon& route : followers_) {
+        r |= route.boundingRect().adjusted(-kWireMargin, -kWireMargin, kWireMargin, kWireMargin);
     }
     return r;
 }
@@ -98,13 +106,24 @@ void CDragOutline::Paint(QPainter& dc, const QRect& cellArea, QPoint scroll, con
         const_cast<CCompCell*>(cell_)->MExUpdateOneCell(&dc, &font, anlz);
         dc.restore();
     }
-    if (wire_) {
+    dc.setBrush(Qt::NoBrush);
+    dc.setPen(QPen(Qt::black, 1));
+    for (const QPolygon& route : followers_) {
+        dc.drawPolyline(route);
+    }
+    if (wire_ && !wire_->isEmpty()) {
         dc.setPen(QPen(Qt::black, 1));
-        dc.drawLine(wire_->topLeft(), wire_->bottomRight());
-        const QColor end = wireSnapped_ ? QColor(0x00, 0xC0, 0x00) : QColor(0x00, 0x60, 0x00);
-        dc.setPen(end);
-        dc.setBrush(end);
-        dc.drawEllipse(wire_->bottomRight(), 2, 2);
+        dc.drawPolyline(*wire_);
+        // Where the end joins: a green square; a free end: a small circle.
+        const QPoint end = wire_->last();
+        if (wireJoins_) {
+            dc.setPen(QColor(0x00, 0xC0, 0x00));
+            dc.setBrush(QColor(0x00, 0xC0, 0x00));
+            dc.drawRect(QRect(end - QPoint(3, 3), QSize(7, 7)));
+        } else {
+            dc.setPen(QColor(0x00, 0x60, 0x00));
+            dc.drawEllipse(end, 2, 2);
+        }
     }
     for (const auto& mark : marks_) {
         const QColor colour(QRgb(0xFF000000u | mark.rgb));

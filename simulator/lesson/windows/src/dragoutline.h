@@ -10,6 +10,7 @@
 
 #include <QPixmap>
 #include <QPoint>
+#include <QPolygon>
 #include <QRect>
 
 #include <optional>
@@ -34,9 +35,12 @@ public:
     void SetPicture(QPixmap picture, QPoint at);
     void SetCell(const CCompCell* cell);
     void SetMarks(std::vector<voltaria::circuit::PlacementMark> marks);
-    // A wire being drawn from `from` to `to` (cell coordinates); `snapped`
-    // when its end lies on a connection point.
-    void SetWire(QPoint from, QPoint to, bool snapped);
+    // A wire being drawn along its route (cell coordinates, straight or an
+    // L); `joins` when its end lies on a connection point or a wire, which
+    // a green square shows before the button is released.
+    void SetWire(QPolygon route, bool joins);
+    // The wires that follow a moved part, each along its route.
+    void SetFollowers(std::vector<QPolygon> routes);
     const QPixmap& Picture() const { return picture_; }
     QPoint PictureAt() const { return pictureAt_; }
 
@@ -56,6 +60,7 @@ private:
     QPoint pictureAt_;
     const CCompCell* cell_ = nullptr;
     std::vector<voltaria::circuit::PlacementMark> marks_;
-    std::optional<QRect> wire_;
-    bool wireSnapped_ = false;
+    std::optional<QPolygon> wire_;
+    bool wireJoins_ = false;
+    std::vector<QPolygon> followers_;
 };

@@ -94,7 +94,7 @@ int COutTblCtlWin::EditRow(int row) {
         return 0;
     }
     auto* circuit = qobject_cast<COutCrcCtlWin*>(Host().WindowOf(*table.source));
-    if (!circuit || circuit->IsRunning() || circuit->Circuit().locked || circuit->Circuit().bare) {
+    if (!circuit || circuit->Circuit().locked || circuit->Circuit().bare) {
         return 0;
     }
     CCompCell* cell =

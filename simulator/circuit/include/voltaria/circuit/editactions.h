@@ -15,6 +15,8 @@ class CElnNetwork;
 
 namespace voltaria::circuit {
 
+class CFollowingWires;
+
 enum class EditOutcome {
     Done,
     Refused,  // nothing changed, no undo point recorded
@@ -42,10 +44,12 @@ EditOutcome PlaceFromTemplate(CElnNetwork& net, CEditState& edit, const EditView
                               CEditHost& host, CCompCell** placed = nullptr);
 
 // Moves a component by (dx, dy), turned by a number of quarter turns about
-// the middle of its picture: the stubs at it go first, then the placement
-// verdict decides; a refused place is taken back.
+// the middle of its picture: the stubs at it go first (or, when its wires
+// follow, the wires on its terminals are taken out and laid again to its new
+// place), then the placement verdict decides; a refused place is taken back.
 EditOutcome MoveComponent(CElnNetwork& net, CEditState& edit, const EditView& view,
-                          CEditHost& host, CCompCell& cell, int dx, int dy, int quarterTurns);
+                          CEditHost& host, CCompCell& cell, int dx, int dy, int quarterTurns,
+                          bool wiresFollow = false);
 
 // Finishes a move whose component was dragged to where it lies now (its
 // undo point recorded and its stubs removed when the drag began): the
@@ -54,6 +58,20 @@ EditOutcome MoveComponent(CElnNetwork& net, CEditState& edit, const EditView& vi
 // `before` is its cell rectangle before the move, repainted with the new one.
 EditOutcome DropComponent(CElnNetwork& net, CEditState& edit, const EditView& view,
                           CEditHost& host, CCompCell& cell, const VRect& before);
+
+// The verdict a component would have turned a quarter turn about the middle
+// of its picture with its wires following, and its marks there; nothing
+// changes (the component and its wires are left as they were).
+PlacementRecord TurnVerdict(CElnNetwork& net, CEditState& edit, const EditView& view,
+                            CCompCell& cell, std::vector<PlacementMark>* marks = nullptr);
+
+// DropComponent for a component whose wires follow it (taken out when the
+// move began): on a refused place they are put back and the move is taken
+// back; else they are laid again to its terminals, and a route that cannot
+// be laid takes the whole move back.
+EditOutcome DropComponentWithWires(CElnNetwork& net, CEditState& edit, const EditView& view,
+                                   CEditHost& host, CCompCell& cell, const VRect& before,
+                                   CFollowingWires& wires);
 
 // Draws wires from one point to another and wires their ends automatically;
 // a route that cannot be laid is taken back.

@@ -36,6 +36,26 @@ std::vector<PlacementMark> PlacementMarks(const CEditState& edit, const CCompCel
 int DrawWires(CElnNetwork& net, const CEditState& edit, const EditView& view, VPoint from,
               VPoint to, std::vector<CCompCell*>* made = nullptr);
 
+// A connection point under the pointer: the nearest terminal of a
+// component or end of a wire within the pick square around `p`, and its
+// cell (none when the press is not on one).
+struct PointHit {
+    CCompCell* cell = nullptr;
+    VPoint at{};
+};
+PointHit ConnectionPointAt(const CElnNetwork& net, const CEditState& edit, VPoint p);
+
+// Where a wire being drawn from `from` ends with the pointer at `pointer`:
+// the nearest connection point within the wire tolerance of the pointer,
+// else the nearest point of a straight wire passing that close, else the
+// pointer itself. Nothing further from the pointer than the tolerance is
+// ever joined. `joins` tells whether the end lies on something.
+struct WireEnd {
+    VPoint at{};
+    bool joins = false;
+};
+WireEnd SnapWireEnd(const CElnNetwork& net, const CEditState& edit, VPoint from, VPoint pointer);
+
 // Cuts the wires that touch cell n (a new or moved component or wire) and n
 // itself so that every junction lies at a wire end, then removes duplicate
 // wires.

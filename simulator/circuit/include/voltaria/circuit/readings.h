@@ -10,6 +10,8 @@
 
 #include "voltaria/ccmplx.h"
 
+#include <string>
+
 class CCompCell;
 class CElnNetwork;
 
@@ -52,5 +54,10 @@ bool MeterReading(const CCompCell& cell, double& reading);
 // - any other quantity (a battery's charge, a resistance...): the model's
 //   value in base units.
 double ShownReading(CCompCell& cell, unsigned quantity, const CElnNetwork& network);
+
+// A reading as a teacher writes it, in UTF-8: four significant digits and
+// the unit with its prefix ("12.35 mA", "4.5 V"); what the solver leaves
+// below a nano is no reading at all ("0 V"), and never "-0".
+std::string ReadingText(double value, const char* unit);
 
 } // namespace voltaria::circuit

@@ -16,6 +16,13 @@ public:
     static constexpr int kBlockHeader = 282;
     static constexpr int32_t kPresentationSymbols = 0;
     static constexpr int32_t kPresentationIcons = 1;
+    // What the circuit shows in figures beside its parts: each part's main
+    // value, and each meter's reading while it runs. Kept in the circuit
+    // header's reserved bytes after a tag, which older readers ignore.
+    static constexpr uint32_t kFigureValues = 1;
+    static constexpr uint32_t kFigureReadings = 2;
+    static constexpr uint32_t kFiguresTag = 0x31464356; // "VCF1"
+    static constexpr int kFiguresTagAt = 42;
     // Cell coordinates of any page lie far inside this; beyond it the layout
     // arithmetic of the model library would overflow. Lessons whose cells
     // pass it are refused.
@@ -53,6 +60,8 @@ public:
     int32_t locked = 0;
     // kColourCodeMarker (210155) when resistors show colour bands, else 0.
     int32_t colourCode = 0;
+    // kFigureValues | kFigureReadings.
+    uint32_t figures = 0;
     // Component viewer windows open on this circuit (not owned).
     std::vector<QPointer<QObject>> viewers;
 };

@@ -23,6 +23,9 @@ struct CircuitProperties {
     double calibration = 0.0;
     bool icons = true;
     bool colourCode = false;
+    // Figures beside the parts: their values, and the meters' readings.
+    bool values = false;
+    bool readings = false;
 };
 
 // What the dialog opens with: the caption (the title, or the control's name
@@ -31,14 +34,14 @@ CircuitProperties PropertiesOf(const COUT_VW_CrcCtl& circuit);
 
 // Whether a calibration is a finite number in the accepted range.
 bool CalibrationAcceptable(double hoursPerSecond);
-// Reads a calibration as typed ("0.01", "1e-3"; a comma is not a decimal
-// point); false when the text is not a number or lies outside the range.
+// Reads a calibration as typed ("0.01", "0,01", "1e-3"); false when the text is not a number or lies outside the range.
 bool ParseCalibration(std::string_view text, double& hoursPerSecond);
 
 // What applying changed.
 struct PropertiesChange {
     bool presentation = false;
     bool colourCode = false;
+    bool figures = false;
 };
 // Stores the properties (a title of blanks only removes the title; the
 // presentation and the colour code only when the circuit allows changing

@@ -40,6 +40,8 @@ inline constexpr uint32_t kCircuitProperties = 32786;
 inline constexpr uint32_t kBackToTeacher = 32788;
 inline constexpr uint32_t kBack = 32789;
 inline constexpr uint32_t kResetStopwatches = 32791;
+// Turns the selected part a quarter turn in place (key R).
+inline constexpr uint32_t kEditRotate = 32793;
 inline constexpr uint32_t kToolBar = 59392;
 inline constexpr uint32_t kStatusBar = 59393;
 inline constexpr uint32_t kReportWindow = 59411;

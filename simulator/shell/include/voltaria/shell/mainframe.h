@@ -171,6 +171,9 @@ public:
     // The edit commands act on the focused circuit: it exists, is stopped,
     // not bare and not locked, in the student view.
     bool EditCommandsEnabled() const;
+    // The focused circuit's parts take new values: editable, or running
+    // and neither bare nor locked.
+    bool ValuesEditable() const;
     // The focused circuit's right-click menu (131, 132 or 134), shaped by
     // the lesson's restrictions; an empty menu is not shown.
     void ShowCircuitMenu(int menuId, const QPoint& globalPos);

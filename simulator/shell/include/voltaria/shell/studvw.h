@@ -69,6 +69,7 @@ public:
     void PostUndo() override;
     void EditStateChanged() override;
     void ShowCircuitMenu(int menuId, const QPoint& globalPos) override;
+    void ShowEditHint(const QString& text) override;
     void MarkSelectionRepaintOthers(COutControlWin* control) override;
     void TextControlsIn(const QRect& rect, std::vector<COutControlWin*>& list) const override;
 

@@ -184,6 +184,7 @@ private:
     void DrawCellList(QPainter& dc, const std::vector<CCompCell*>& cells);
     void DrawCaption(QPainter& dc);
     void DrawCells(QPainter& dc, const QRect& area);
+    void DrawFigures(QPainter& dc, const QRect& visible);
     // Gives every battery its discharge step for the tick; true when a
     // model asked for a new solution.
     bool TickSources();

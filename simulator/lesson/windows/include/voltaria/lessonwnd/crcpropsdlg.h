@@ -1,5 +1,5 @@
 // The circuit properties dialog: the title, the clock calibration, symbols or
-// icons and the colour code of resistors. Control ids are the widgets'
+// icons, the colour code of resistors and the figures shown beside the parts. Control ids are the widgets'
 // object names.
 #pragma once
 
@@ -19,6 +19,8 @@ public:
     static constexpr int kSymbolsId = 1023;
     static constexpr int kIconsId = 1025;
     static constexpr int kColourCodeId = 1053;
+    static constexpr int kValuesId = 1054;
+    static constexpr int kReadingsId = 1055;
     // The longest title the field takes (a caption bar shows far less).
     static constexpr int kTitleMax = 255;
 
@@ -40,4 +42,6 @@ private:
     QRadioButton* symbols_ = nullptr;
     QRadioButton* icons_ = nullptr;
     QCheckBox* colour_ = nullptr;
+    QCheckBox* values_ = nullptr;
+    QCheckBox* readings_ = nullptr;
 };

@@ -7,6 +7,7 @@
 // outlives its windows.
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
 
 #include <cstdint>
@@ -109,6 +110,9 @@ public:
     // The selection, the clipboard or the mode changed: the frame updates
     // its commands.
     virtual void EditStateChanged() {}
+    // A hint on the status bar while a gesture lasts (an empty text clears
+    // it): what the drag does, or what the next click will do.
+    virtual void ShowEditHint(const QString& /*text*/) {}
     // The circuit's right-click menu (131, 132 or 134) at a screen point.
     virtual void ShowCircuitMenu(int /*menuId*/, const QPoint& /*globalPos*/) {}
     // The view shows the frame's selection: its cells take the selected
