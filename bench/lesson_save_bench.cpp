@@ -5,11 +5,13 @@
 #include "voltaria/lesson/lessonapp.h"
 #include "voltaria/lesson/txtctl.h"
 #include "voltaria/lesson/vl32edoc.h"
+#include "voltaria/lessonwnd/pagewidget.h"
 #include "voltaria/platform/screen.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
+#include <QApplication>
+#include <QImage>
 
 #include <filesystem>
 #include <memory>
@@ -71,14 +73,29 @@ void ReadLargeLesson(benchmark::State& state) {
     }
 }
 
+// What the window pays when every control window of that page is asked to
+// repaint: the whole page drawn once, every text laid out.
+void PaintLargePage(benchmark::State& state) {
+    BenchApp app;
+    CVL32EDoc doc(app);
+    FillTexts(doc, static_cast<int>(state.range(0)), 32 * 1024);
+    CPageWidget page(doc, app);
+    page.resize(640, 480);
+    QImage image(page.size(), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        page.render(&image);
+    }
+}
+
 BENCHMARK(SaveLargeLesson)->Arg(100)->Arg(900)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReadLargeLesson)->Arg(900)->Unit(benchmark::kMillisecond);
+BENCHMARK(PaintLargePage)->Arg(900)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication qt(argc, argv);
+    QApplication qt(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
