@@ -207,7 +207,8 @@ LabelStatus CheckLabel(const QString& typed, std::string* bytes) {
     if (voltaria::platform::DecodeCp1252(encoded) != typed) {
         return LabelStatus::BadCharacters;
     }
-    if (encoded.find_first_of(kForbidden) != std::string::npos) {
+    if (encoded.find_first_of(kForbidden) != std::string::npos ||
+        voltaria::platform::FindControlByte(encoded) != std::string::npos) {
         return LabelStatus::BadCharacters;
     }
     if (encoded.find_first_not_of(' ') == std::string::npos) {

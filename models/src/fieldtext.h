@@ -114,8 +114,9 @@ inline QString DecodeNumberField(std::string_view bytes) {
 enum class LabelStatus { Ok, BadCharacters, Blank };
 
 // Checks a typed label. Refused: the characters < , \ / ' " > ( ) { } [ ]
-// + - |, characters that Windows-1252 cannot hold, and a label of nothing
-// but spaces. When accepted, `bytes` receives it cut to kLabelMax bytes.
+// + - |, control characters (a pasted NUL or escape), characters that
+// Windows-1252 cannot hold, and a label of nothing but spaces. When accepted, `bytes` receives it
+// cut to kLabelMax bytes.
 LabelStatus CheckLabel(const QString& typed, std::string* bytes);
 
 // The message of a refused field, naming the field.

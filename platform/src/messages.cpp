@@ -1,6 +1,7 @@
 #include "voltaria/platform/messages.h"
 
 #include "voltaria/diagnostics.h"
+#include "voltaria/platform/terminaltext.h"
 #include "voltaria/platform/text1252.h"
 
 #include <cstdio>
@@ -53,13 +54,14 @@ void MessageSink::Terminate(const Message&) {
 }
 
 MsgAnswer StderrSink::Show(const Message& message) {
-    // The texts are Windows-1252; terminals and logs read UTF-8.
-    const QByteArray text = DecodeCp1252(message.text).toUtf8();
+    // The texts are Windows-1252; terminals and logs read UTF-8, and
+    // nothing in a lesson's names may act on the terminal.
+    const std::string text = Printable(DecodeCp1252(message.text).toStdString(), true);
     if (message.caption.empty()) {
-        std::fprintf(stderr, "%s\n", text.constData());
+        std::fprintf(stderr, "%s\n", text.c_str());
     } else {
-        const QByteArray caption = DecodeCp1252(message.caption).toUtf8();
-        std::fprintf(stderr, "%s: %s\n", caption.constData(), text.constData());
+        const std::string caption = Printable(DecodeCp1252(message.caption).toStdString());
+        std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
     }
     std::fflush(stderr);
     return FirstButton(message.buttons);

@@ -91,6 +91,39 @@ std::optional<std::filesystem::path> CreateTempFile(std::string_view prefix, std
     return std::nullopt;
 }
 
+std::optional<int> CreateUnnamedTempFile(std::string* error) {
+    const std::filesystem::path folder = TempFolder();
+    int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        return fd;
+    }
+    // Only a file system without unnamed files falls back to a name.
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+        if (error) {
+            *error = "cannot create a temporary file in " + folder.string() + ": " +
+                     std::strerror(errno);
+        }
+        return std::nullopt;
+    }
+    // Named as the snapshots are, so that the program's clean-up at start
+    // would find one left between its making and its removal.
+    const auto named = CreateTempFile(kSnapshotPrefix, error);
+    if (!named) {
+        return std::nullopt;
+    }
+    fd = ::open(named->c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    const int openError = errno;
+    ::unlink(named->c_str());
+    if (fd < 0) {
+        if (error) {
+            *error = "cannot create a temporary file in " + folder.string() + ": " +
+                     std::strerror(openError);
+        }
+        return std::nullopt;
+    }
+    return fd;
+}
+
 std::size_t RemoveOwnFiles(const std::filesystem::path& folder,
                            const std::function<bool(const char*)>& matches) {
     const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -1,6 +1,7 @@
 #include "voltaria/platform/text1252.h"
 
 #include <array>
+#include <cstdio>
 
 namespace voltaria::platform {
 namespace {
@@ -77,6 +78,28 @@ QString DecodeForComponentFont(std::string_view bytes) {
             text[i] = QChar(kThinSeparator);
         }
     }
+    return text;
+}
+
+std::size_t FindControlByte(std::string_view bytes) {
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        const char16_t c = DecodeByte(byte);
+        if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) {
+            return i;
+        }
+    }
+    return std::string_view::npos;
+}
+
+std::string ControlByteProblem(std::string_view bytes) {
+    const std::size_t at = FindControlByte(bytes);
+    if (at == std::string_view::npos) {
+        return {};
+    }
+    char text[96];
+    std::snprintf(text, sizeof text, "it holds the control byte 0x%02X (at character %zu)",
+                  static_cast<unsigned>(static_cast<unsigned char>(bytes[at])), at + 1);
     return text;
 }
 

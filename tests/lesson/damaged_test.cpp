@@ -149,6 +149,23 @@ const std::vector<Damage>& Damages() {
              Set32(b, BlockOf(b, kKindCircuit) + 22, 0x7FF80000);
          },
          "clock calibration"},
+        // Names with control bytes: an escape sequence for a terminal, a
+        // bell, and a byte Windows-1252 leaves undefined (a C1 control).
+        {"control-name-escape",
+         [](QByteArray& b) { b[static_cast<int>(RecordAt(b, 0) + 4)] = 0x1B; },
+         "control byte 0x1B (at character 1)"},
+        {"cell-name-bell",
+         [](QByteArray& b) {
+             const qint64 cells = U32(b, BlockOf(b, kKindCircuit) + 4);
+             b[static_cast<int>(U32(b, cells + 4) + 832 + 8 + 1)] = 0x07;
+         },
+         "control byte 0x07 (at character 2)"},
+        {"cell-name-undefined-byte",
+         [](QByteArray& b) {
+             const qint64 cells = U32(b, BlockOf(b, kKindCircuit) + 4);
+             b[static_cast<int>(U32(b, cells + 4) + 8)] = static_cast<char>(0x9D);
+         },
+         "control byte 0x9D"},
         {"circuit-clock-infinite",
          [](QByteArray& b) {
              Set32(b, BlockOf(b, kKindCircuit) + 18, 0);

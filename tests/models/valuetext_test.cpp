@@ -142,6 +142,13 @@ TEST(ValueText, LabelsAreCheckedAndCut) {
         {"a|b", LabelStatus::BadCharacters},
         {"R\xCE\xA9", LabelStatus::BadCharacters}, // no omega in Windows-1252
         {"\xE6\x97\xA5", LabelStatus::BadCharacters},
+        // Control characters, pasted into the field: they would reach a
+        // terminal or cut the stored name.
+        {"\x1b[2J", LabelStatus::BadCharacters},
+        {"R\x07", LabelStatus::BadCharacters},
+        {"R\tS", LabelStatus::BadCharacters},
+        {"R\xC2\x9D", LabelStatus::BadCharacters}, // U+009D, a C1 control
+        {"R\x7F", LabelStatus::BadCharacters},
         {"   ", LabelStatus::Blank},
         {"", LabelStatus::Blank},
         {"caff\xC3\xA8", LabelStatus::Ok, "caff\xE8"},
@@ -158,6 +165,9 @@ TEST(ValueText, LabelsAreCheckedAndCut) {
         EXPECT_EQ(CheckLabel(QString::fromUtf8(c.typed), &bytes), c.status);
         EXPECT_EQ(bytes, c.stored ? c.stored : "untouched");
     }
+    // A NUL inside the text would cut the name where it is stored.
+    const QChar withNul[] = {QChar(u'A'), QChar(u'\0'), QChar(u'x')};
+    EXPECT_EQ(CheckLabel(QString(withNul, 3), nullptr), LabelStatus::BadCharacters);
 }
 
 // ---- the forms: what OK accepts, refuses and stores ----

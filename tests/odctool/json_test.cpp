@@ -140,6 +140,23 @@ TEST_F(JsonForm, AuthoringMistakesNameTheFileAndThePlace) {
                           {"kind": "table", "name": "T", "rect": [0, 0, 9, 9], "circuit": "C", "rows": ["R"]}]})",
          "controls[1] (table \"T\").rows[0]", "has no component named \"R\""},
         {"design size", R"({"design": [700, 500]})", "design", "640x480, 800x600 or 1024x768"},
+        // Names with control characters (a NUL would cut the stored name, an
+        // escape would reach a terminal) or characters a lesson cannot store.
+        {"component name with a NUL",
+         WithComponent(R"({"model": "resistor", "name": "A\u0000x", "at": [100, 50]})"),
+         "components[1].name", "the control character U+0000"},
+        {"component name with an escape",
+         WithComponent(R"({"model": "resistor", "name": "\u001b[2J", "at": [100, 50]})"),
+         "components[1].name", "the control character U+001B"},
+        {"wire name with a C1 control",
+         WithComponent(R"({"model": "wire", "name": "W\u009b", "from": "E.2", "to": [50, 50]})"),
+         "components[1].name", "the control character U+009B"},
+        {"control name with a bell",
+         R"({"controls": [{"kind": "text", "name": "A\u0007", "rect": [0, 0, 9, 9]}]})",
+         "controls[0].name", "the control character U+0007"},
+        {"component name beyond Windows-1252",
+         WithComponent(R"({"model": "resistor", "name": "R\u03a9", "at": [100, 50]})"),
+         "components[1].name", "Windows-1252"},
         // Numbers beyond what a double holds, and values beyond what the
         // lesson reader accepts, are refused at their place.
         {"number beyond a double", "{\n  \"controls\": [\n    1e400]}", "line 3, column 5",

@@ -94,4 +94,26 @@ TEST(Cp1252, ComponentFontShowsInfinityAndSeparator) {
     EXPECT_EQ(vp::DecodeCp1252("\x9C\xBF"), QStringLiteral(u"\u0153\u00BF"));
 }
 
+TEST(Cp1252, ControlBytesAreFoundWhereverTheyAre) {
+    struct Case {
+        std::string bytes;
+        std::size_t at;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"R1", std::string::npos, ""},
+        {"caff\xE8 \x80\x9C\xBF", std::string::npos, ""}, // letters, euro, infinity, separator
+        {std::string("A\0x", 3), 1, "it holds the control byte 0x00 (at character 2)"},
+        {"\x1b[2J", 0, "it holds the control byte 0x1B (at character 1)"},
+        {"R\x7F", 1, "it holds the control byte 0x7F (at character 2)"},
+        {"R\x9D", 1, "it holds the control byte 0x9D (at character 2)"}, // undefined: C1
+        {"R\x81", 1, "it holds the control byte 0x81 (at character 2)"},
+        {"a\tb", 1, "it holds the control byte 0x09 (at character 2)"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(vp::FindControlByte(c.bytes), c.at) << c.bytes;
+        EXPECT_EQ(vp::ControlByteProblem(c.bytes), c.problem) << c.bytes;
+    }
+}
+
 } // namespace

@@ -25,6 +25,7 @@
 #include "voltaria/lessonwnd/windowfonts.h"
 #include "voltaria/platform/messages.h"
 #include "voltaria/platform/paths.h"
+#include "voltaria/platform/terminaltext.h"
 #include "voltaria/platform/text1252.h"
 #include "voltmdls/ids.h"
 
@@ -87,9 +88,10 @@ public:
             if (!where.empty()) {
                 where += ")";
             }
-            std::printf("%s: %s: \"%s\": %s%s\n", lesson.c_str(),
-                        finding.error ? "error" : "warning", finding.control.c_str(),
-                        finding.text.c_str(), where.c_str());
+            using voltaria::platform::Printable;
+            std::printf("%s: %s: \"%s\": %s%s\n", Printable(lesson).c_str(),
+                        finding.error ? "error" : "warning", Printable(finding.control).c_str(),
+                        Printable(finding.text).c_str(), where.c_str());
         }
     }
 
@@ -308,8 +310,8 @@ int CheckLesson(const std::vector<std::string>& args, const GlobalOptions&) {
         CheckPage(*bytes, where, size, findings);
     }
     findings.Print(path);
-    std::printf("%s: %d error(s), %d warning(s)\n", path.c_str(), findings.Errors(),
-                findings.Warnings());
+    std::printf("%s: %d error(s), %d warning(s)\n", voltaria::platform::Printable(path).c_str(),
+                findings.Errors(), findings.Warnings());
     return findings.Errors() > 0 ? kExitFailed : kExitOk;
 }
 

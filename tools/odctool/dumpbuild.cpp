@@ -7,6 +7,7 @@
 #include "voltaria/lesson/vl32edoc.h"
 #include "voltaria/platform/messages.h"
 #include "voltaria/platform/screen.h"
+#include "voltaria/platform/terminaltext.h"
 
 #include <QFile>
 #include <QString>
@@ -100,7 +101,7 @@ int Dump(const std::vector<std::string>& args, const GlobalOptions& options) {
     const QByteArray bytes = file.read(CVL32EDoc::kMaxFileSize);
     std::string text;
     try {
-        text = PrettyJson(DumpLesson(*lesson->doc, &bytes));
+        text = voltaria::platform::JsonForTerminal(PrettyJson(DumpLesson(*lesson->doc, &bytes)));
     } catch (const JsonLessonError& e) {
         std::fprintf(stderr, "odctool: cannot read %s: %s\n", paths.input.c_str(), e.what());
         return 2;

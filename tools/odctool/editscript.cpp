@@ -1,8 +1,10 @@
 // odctool edit: a circuit edited by a line script, with the program's own
 // editing operations and rules.
 #include "commands.h"
+#include "jsonfields.h"
 #include "lessonio.h"
 #include "lessonjson.h"
+#include "output.h"
 
 #include "loads_block.h"
 #include "voltaria/circuit/compcell.h"
@@ -13,20 +15,28 @@
 #include "voltaria/lesson/crcctl.h"
 #include "voltaria/lesson/vl32edoc.h"
 #include "voltaria/platform/fonts.h"
+#include "voltaria/platform/inputfile.h"
 #include "voltaria/platform/messages.h"
+#include "voltaria/platform/terminaltext.h"
 #include "voltaria/platform/text1252.h"
 #include "voltmdls/mex.h"
 
 #include <QFont>
 #include <QString>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iostream>
+#include <limits>
+#include <optional>
+#include <set>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
+
+#include <unistd.h>
 
 namespace odctool {
 
@@ -41,9 +51,13 @@ const char* const kEditUsage =
     "            rules: place MODEL X Y [ORIENTATION] [as NAME], wire P1 P2 [P3 ...],\n"
     "            move NAME DX DY, rotate NAME, select X1 Y1 X2 Y2, select all, copy,\n"
     "            cut, paste X Y, delete [NAME], split NAME X Y, value NAME FIELD TEXT,\n"
-    "            rename NAME NEW, undo; points are x,y or NAME.1 / NAME.2; a refused\n"
+    "            rename NAME NEW, undo; points are x,y or NAME.1 / NAME.2; the\n"
+    "            script is a file (or - for standard input) of UTF-8 text; a refused\n"
     "            or invalid line stops with FILE:LINE: why and exit status 2, and\n"
     "            nothing is written (see docs/editing.md)\n";
+
+// A script is read whole; a lesson is at most this large, and so is a script.
+constexpr qint64 kMaxScriptSize = CVL32EDoc::kMaxFileSize;
 
 // The caption bar of a circuit window and the edge around its client area,
 // as the window lays them out (the cells live in client coordinates).
@@ -56,16 +70,30 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// An undo point whose snapshot cannot be written: the work failed, the
+// script itself may be sound.
+class SnapshotError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 [[noreturn]] void Refuse(const std::string& why) {
     throw ScriptError(why);
 }
 
 // The document and frame side of the edits: undo snapshots of the document,
-// no window.
+// no window. A snapshot is written only where an undo of the script can
+// reach it (`keepSnapshots`), into an unnamed temporary file.
 class ToolEditHost : public CEditHost, public CElnFrame {
 public:
     ToolEditHost(CVL32EDoc& doc, CEditState& edit) : doc_(doc), edit_(edit) {}
-    void RecordUndo(int kind, bool keepFocus) override { doc_.PushUndo(kind, keepFocus); }
+    void RecordUndo(int kind, bool) override {
+        std::string error;
+        if (!doc_.PushUndoPoint(kind, keepSnapshots, &error)) {
+            throw SnapshotError("cannot keep the undo point: " + error);
+        }
+    }
+    bool keepSnapshots = true;
     void MarkModified() override { doc_.modified = true; }
     uint64_t LessonKey() const override { return 1; }
     bool HasCircuit(std::string_view name) const override {
@@ -105,6 +133,8 @@ public:
     }
     ScriptRunner(const ScriptRunner&) = delete;
     ScriptRunner& operator=(const ScriptRunner&) = delete;
+
+    void KeepSnapshots(bool keep) { host_.keepSnapshots = keep; }
 
     void Line(const std::vector<std::string>& words) {
         const std::string& verb = words[0];
@@ -215,10 +245,16 @@ private:
         return *cell;
     }
 
-    // A new name: not empty, at most 21 characters, none of the characters
+    // A new name: not empty, at most 21 characters, no control characters
+    // and nothing the lesson's code page cannot hold, none of the characters
     // that join the names of merged cells, and not in use.
     std::string NewName(const std::string& name, const CCompCell* self) {
-        const std::string bytes = Bytes(name);
+        std::string problem;
+        const std::optional<std::string> checked = form::NameBytes(name, &problem);
+        if (!checked) {
+            Refuse(problem);
+        }
+        const std::string& bytes = *checked;
         if (bytes.empty() || bytes.size() > 21) {
             Refuse("a name has 1 to 21 characters: \"" + name + "\"");
         }
@@ -449,6 +485,10 @@ private:
         if (!doc_.CanUndo()) {
             Refuse("there is nothing to undo");
         }
+        if (doc_.UndoList().back().heldSnapshot < 0) {
+            // The plan of the script (UndoReach) kept no snapshot here.
+            throw voltaria::platform::InternalError("the undo point has no snapshot");
+        }
         if (!doc_.Undo()) {
             Refuse("the undo snapshot cannot be read back");
         }
@@ -465,14 +505,108 @@ private:
     EditView view_;
 };
 
-std::vector<std::string> Words(const std::string& line) {
+std::vector<std::string> Words(std::string_view line) {
     std::vector<std::string> words;
-    std::istringstream in(line.substr(0, line.find('#')));
+    std::istringstream in(std::string(line.substr(0, line.find('#'))));
     std::string word;
     while (in >> word) {
         words.push_back(word);
     }
     return words;
+}
+
+// Scripts are UTF-8 text: a byte that is not, or a control character other
+// than a tab (or the carriage return of a Windows line end), refuses the
+// line, naming the byte, rather than reaching a name as something else.
+void CheckLineText(std::string_view line) {
+    char text[96];
+    const size_t bad = voltaria::platform::FindNonUtf8(line);
+    if (bad != std::string_view::npos) {
+        std::snprintf(text, sizeof text,
+                      "the byte 0x%02X at column %zu is not UTF-8 (scripts are UTF-8 text)",
+                      static_cast<unsigned>(static_cast<unsigned char>(line[bad])), bad + 1);
+        Refuse(text);
+    }
+    for (size_t i = 0; i < line.size(); ++i) {
+        const auto c = static_cast<unsigned char>(line[i]);
+        if ((c < 0x20 && c != '\t' && c != '\r') || c == 0x7F) {
+            std::snprintf(text, sizeof text, "the control byte 0x%02X at column %zu", c, i + 1);
+            Refuse(text);
+        }
+    }
+}
+
+// Verbs whose every successful line records at least one undo point, and
+// the verb that takes one back.
+bool RecordsUndo(const std::string& verb) {
+    static const std::set<std::string> verbs{"place", "wire",   "move",  "rotate", "cut",
+                                             "paste", "delete", "split", "value",  "rename"};
+    return verbs.count(verb) != 0;
+}
+
+// For each line, whether an undo further on can reach the points it
+// records. Counting each recording line as one point (it records at least
+// one) and each undo as taking one back, the points of line i are reached
+// only when, at some undo after it, more undos than recording lines have
+// come since; otherwise the line's snapshots would never be read, and
+// writing the whole lesson for each of them is what makes long scripts
+// slow. (Dropping the oldest points of a full list only makes fewer
+// reachable.)
+std::vector<bool> UndoReach(const std::vector<std::vector<std::string>>& lines) {
+    std::vector<bool> reach(lines.size(), false);
+    // best: the largest balance of undos over recording lines, over every
+    // stretch that starts after the line.
+    long long best = std::numeric_limits<long long>::min() / 2;
+    for (size_t i = lines.size(); i-- > 0;) {
+        reach[i] = best >= 1;
+        const std::string verb = lines[i].empty() ? std::string() : lines[i][0];
+        const int step = verb == "undo" ? 1 : RecordsUndo(verb) ? -1 : 0;
+        best = step + std::max(0LL, best);
+    }
+    return reach;
+}
+
+// Long scripts say how far they are, every few seconds, on standard error.
+class Progress {
+public:
+    Progress(std::string script, size_t lines) : script_(std::move(script)), lines_(lines) {}
+    void At(size_t line) {
+        if ((line & 1023) != 0) {
+            return;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (now - last_ >= std::chrono::seconds(2)) {
+            std::fprintf(stderr, "odctool: edit: %s: line %zu of %zu\n",
+                         voltaria::platform::Printable(script_).c_str(), line, lines_);
+            last_ = now;
+        }
+    }
+
+private:
+    std::string script_;
+    size_t lines_;
+    std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
+};
+
+// The script's text: a regular file or standard input, up to the size
+// limit, without the byte-order mark some editors write first.
+std::optional<std::string> ReadScript(const std::string& script) {
+    voltaria::platform::InputRefusal refusal;
+    const std::optional<QByteArray> bytes =
+        script == "-" ? voltaria::platform::ReadDescriptor(STDIN_FILENO, kMaxScriptSize, refusal)
+                      : voltaria::platform::ReadRegularFile(script, kMaxScriptSize, refusal);
+    if (!bytes) {
+        std::fprintf(
+            stderr, "odctool: edit: cannot read the script %s: %s\n",
+            voltaria::platform::Printable(script == "-" ? "from standard input" : script).c_str(),
+            refusal.reason.c_str());
+        return std::nullopt;
+    }
+    std::string text = bytes->toStdString();
+    if (text.rfind("\xEF\xBB\xBF", 0) == 0) {
+        text.erase(0, 3);
+    }
+    return text;
 }
 
 int Edit(const std::vector<std::string>& args, const GlobalOptions& options) {
@@ -516,22 +650,11 @@ int Edit(const std::vector<std::string>& args, const GlobalOptions& options) {
         std::fprintf(stderr, "odctool: edit needs LESSON, -o OUT.odc and --script FILE|-\n");
         return 2;
     }
-    std::string scriptText;
-    const std::string scriptName = script == "-" ? std::string("-") : script;
-    if (script == "-") {
-        std::stringstream all;
-        all << std::cin.rdbuf();
-        scriptText = all.str();
-    } else {
-        std::ifstream in(script, std::ios::binary);
-        std::stringstream all;
-        all << in.rdbuf();
-        if (!in) {
-            std::fprintf(stderr, "odctool: edit: cannot read the script %s\n", script.c_str());
-            return 2;
-        }
-        scriptText = all.str();
+    const std::optional<std::string> scriptText = ReadScript(script);
+    if (!scriptText) {
+        return 2;
     }
+    const std::string scriptName = voltaria::platform::Printable(script);
     auto lesson = OpenLesson(input, options.screen);
     if (!lesson) {
         return 2;
@@ -559,24 +682,42 @@ int Edit(const std::vector<std::string>& args, const GlobalOptions& options) {
     // also in circuits an undo reads back.
     static const QFont font = voltaria::platform::DrawingFont();
     lesson->app->drawingFont = &font;
-    int lineNumber = 0;
+    std::vector<std::string_view> lines;
+    for (size_t at = 0; at < scriptText->size();) {
+        const size_t end = std::min(scriptText->find('\n', at), scriptText->size());
+        lines.push_back(std::string_view(*scriptText).substr(at, end - at));
+        at = end + 1;
+    }
+    std::vector<std::vector<std::string>> words;
+    words.reserve(lines.size());
+    for (const std::string_view line : lines) {
+        words.push_back(Words(line));
+    }
+    const std::vector<bool> reach = UndoReach(words);
+    size_t lineNumber = 0;
+    const auto fail = [&](const char* why, int status) {
+        std::fprintf(stderr, "%s:%zu: %s\n", scriptName.c_str(), lineNumber,
+                     voltaria::platform::Printable(why).c_str());
+        return status;
+    };
     try {
         ScriptRunner runner(doc, circuits.front()->Name(), &font);
-        std::istringstream lines(scriptText);
-        std::string line;
-        while (std::getline(lines, line)) {
-            ++lineNumber;
-            const std::vector<std::string> words = Words(line);
-            if (!words.empty()) {
-                runner.Line(words);
+        Progress progress(script, lines.size());
+        for (size_t i = 0; i < lines.size(); ++i) {
+            lineNumber = i + 1;
+            progress.At(lineNumber);
+            CheckLineText(lines[i]);
+            if (!words[i].empty()) {
+                runner.KeepSnapshots(reach[i]);
+                runner.Line(words[i]);
             }
         }
     } catch (const ScriptError& e) {
-        std::fprintf(stderr, "%s:%d: %s\n", scriptName.c_str(), lineNumber, e.what());
-        return 2;
+        return fail(e.what(), kExitUnusable);
+    } catch (const SnapshotError& e) {
+        return fail(e.what(), kExitFailed);
     } catch (const voltaria::platform::InternalError& e) {
-        std::fprintf(stderr, "%s:%d: %s\n", scriptName.c_str(), lineNumber, e.what());
-        return 2;
+        return fail(e.what(), kExitUnusable);
     }
     doc.ClearUndo();
     std::string error;

@@ -262,7 +262,7 @@ public:
                 static_cast<uint32_t>(Integer(*modelField, Key(path, "model"), 0, 0xFFFFFFFFll));
             auto cell = std::make_unique<CCompCell>(id);
             if (const Json* n = FieldOf(j, "name")) {
-                cell->SetName(FieldText(*n, Key(path, "name"), 22));
+                cell->SetName(NameText(*n, Key(path, "name"), 22));
             }
             ExactCell(*cell, j, path);
             Add(std::move(cell), path, false);
@@ -514,7 +514,7 @@ private:
         }
         auto cell = std::make_unique<CCompCell>(kModelShort);
         if (name) {
-            cell->SetName(FieldText(*name, Key(path, "name"), 22));
+            cell->SetName(NameText(*name, Key(path, "name"), 22));
             CheckUnique(*cell, path);
         } else {
             cell->SetName(UniqueName(*cell));
@@ -527,7 +527,7 @@ private:
 
     void Name(CCompCell& cell, const Json& j, const std::string& path) {
         if (const Json* n = FieldOf(j, "name")) {
-            cell.SetName(FieldText(*n, Key(path, "name"), 22));
+            cell.SetName(NameText(*n, Key(path, "name"), 22));
             if (cell.Name().empty()) {
                 Fail(Key(path, "name"), "a name may not be empty");
             }

@@ -162,6 +162,40 @@ std::string FreeText(const Json& value, const std::string& path) {
     return bytes;
 }
 
+std::optional<std::string> NameBytes(const std::string& utf8, std::string* problem) {
+    const QString text = QString::fromStdString(utf8);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char32_t c = text.at(i).isHighSurrogate() && i + 1 < text.size()
+                               ? QChar::surrogateToUcs4(text.at(i), text.at(i + 1))
+                               : text.at(i).unicode();
+        if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) {
+            char code[48];
+            std::snprintf(code, sizeof code, "the control character U+%04X", unsigned(c));
+            *problem = std::string("a name may not hold ") + code;
+            return std::nullopt;
+        }
+    }
+    std::string bytes = BytesOf(utf8);
+    if (voltaria::platform::DecodeCp1252(bytes) != text) {
+        *problem = "a name holds only characters a lesson can store (Windows-1252): \"" + utf8 +
+                   "\" has others";
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+std::string NameText(const Json& value, const std::string& path, size_t size) {
+    std::string problem;
+    const std::optional<std::string> bytes = NameBytes(String(value, path), &problem);
+    if (!bytes) {
+        Fail(path, problem);
+    }
+    if (bytes->size() >= size) {
+        Fail(path, "the name is longer than " + std::to_string(size - 1) + " characters");
+    }
+    return *bytes;
+}
+
 // ---- Colours: "#RRGGBB", or the stored value (0x00BBGGRR) ----
 
 Json ColourJson(int32_t value) {

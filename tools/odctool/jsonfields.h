@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <string>
 
 namespace odctool::form {
@@ -59,6 +60,12 @@ Json RectJson(const VRect& r);
 // A text in a fixed field of `size` bytes (with its NUL).
 std::string FieldText(const Json& value, const std::string& path, size_t size);
 std::string FreeText(const Json& value, const std::string& path);
+// A name written in UTF-8 as the lesson stores it (Windows-1252 bytes), or
+// nothing with what is wrong: a control character, or a character the
+// lesson's code page cannot hold (which would become '?' and clash).
+std::optional<std::string> NameBytes(const std::string& utf8, std::string* problem);
+// A component's or control's name in a fixed field of `size` bytes.
+std::string NameText(const Json& value, const std::string& path, size_t size);
 
 // Colours: "#RRGGBB", or the stored value (0x00BBGGRR).
 Json ColourJson(int32_t value);

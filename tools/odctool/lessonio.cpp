@@ -5,6 +5,7 @@
 #include "voltaria/lesson/crcctl.h"
 #include "voltaria/lesson/vl32edoc.h"
 #include "voltaria/platform/messages.h"
+#include "voltaria/platform/terminaltext.h"
 #include "voltaria/platform/text1252.h"
 
 #include <QString>
@@ -34,7 +35,9 @@ namespace {
 constexpr qint64 kMaxJsonSize = 4 * CVL32EDoc::kMaxFileSize;
 
 void CannotRead(const std::string& path, const std::string& reason) {
-    std::fprintf(stderr, "odctool: cannot read %s: %s\n", path.c_str(), reason.c_str());
+    std::fprintf(stderr, "odctool: cannot read %s: %s\n",
+                 voltaria::platform::Printable(path).c_str(),
+                 voltaria::platform::Printable(reason).c_str());
 }
 
 // Reads the lesson with the messages of a refusal held back.
@@ -45,7 +48,8 @@ bool ReadLessonFile(CVL32EDoc& doc, const std::string& path) {
     if (status == ReadStatus::Ok) {
         // What the lesson lost without being refused (graph settings).
         for (const std::string& note : doc.readNotes) {
-            std::fprintf(stderr, "odctool: %s: %s\n", path.c_str(), note.c_str());
+            std::fprintf(stderr, "odctool: %s: %s\n", voltaria::platform::Printable(path).c_str(),
+                         voltaria::platform::Printable(note).c_str());
         }
         return true;
     }

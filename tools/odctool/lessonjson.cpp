@@ -256,7 +256,7 @@ void BuildLesson(const Json& j, CVL32EDoc& doc) {
         if (!nameField) {
             Fail(path, "a control needs its \"name\"");
         }
-        record.name = FieldText(*nameField, Key(path, "name"), kControlNameMax + 1);
+        record.name = NameText(*nameField, Key(path, "name"), kControlNameMax + 1);
         if (record.name.empty()) {
             Fail(Key(path, "name"), "a control's name may not be empty");
         }

@@ -1,5 +1,6 @@
 // odctool: works with lessons and the component models without a screen.
 #include "commands.h"
+#include "output.h"
 #include "toolmodule.h"
 #include "voltaria/platform/messages.h"
 #include "voltaria/platform/screen.h"
@@ -73,6 +74,7 @@ AppKind AppKindFor(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
+    odctool::EscapeStandardError();
     // A headless tool: draw off screen unless told otherwise.
     if (!std::getenv("QT_QPA_PLATFORM")) {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -120,21 +122,22 @@ int main(int argc, char** argv) {
     }
     if (args.empty() || args[0] == "help" || args[0] == "--help" || args[0] == "-h") {
         PrintUsage(args.empty() ? stderr : stdout);
-        return args.empty() ? 2 : 0;
+        return args.empty() ? 2 : odctool::FinishOutput(0);
     }
     if (args[0] == "models") {
         if (args.size() > 1 && (args[1] == "--help" || args[1] == "-h")) {
             std::printf("usage: odctool [--screen WxH] models\n\n"
                         "  models    list the component models the model library knows: index, id,\n"
                         "            default label, connection points, data block size and one-port type\n");
-            return 0;
+            return odctool::FinishOutput(0);
         }
-        return ListModels();
+        return odctool::FinishOutput(ListModels());
     }
     if (const auto* command = odctool::FindCommand(args[0])) {
         odctool::GlobalOptions options;
         options.screen = screen;
-        return command->run(std::vector<std::string>(args.begin() + 1, args.end()), options);
+        return odctool::FinishOutput(
+            command->run(std::vector<std::string>(args.begin() + 1, args.end()), options));
     }
     std::fprintf(stderr, "odctool: unknown command \"%s\" (see odctool help)\n", args[0].c_str());
     return 2;

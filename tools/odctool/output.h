@@ -38,4 +38,17 @@ std::optional<QByteArray> PictureFormatFor(const char* command, const std::strin
 // standard error.
 bool WritePicture(const std::string& path, const QImage& image, const QByteArray& format);
 
+// Makes everything printed on standard error pass through Printable
+// (terminaltext.h): the reasons and notes odctool gives quote names and
+// texts from lessons, scripts and JSON, and none of them may act on the
+// terminal.
+void EscapeStandardError();
+
+// Ends the work on standard output: flushes and closes it, so that a full
+// disk or a closed pipe behind it is noticed. Answers `status`, or, when
+// standard output could not take everything, kExitFailed after one line
+// "odctool: cannot write the output: reason" on standard error (a result
+// cut short must never look like a finished one).
+int FinishOutput(int status);
+
 } // namespace odctool

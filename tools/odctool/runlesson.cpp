@@ -13,6 +13,7 @@
 #include "voltaria/lesson/lessonapp.h"
 #include "voltaria/lesson/vl32edoc.h"
 #include "voltaria/platform/messages.h"
+#include "voltaria/platform/terminaltext.h"
 #include "voltmdls/mex.h"
 
 #include <nlohmann/json.hpp>
@@ -270,12 +271,15 @@ int RunLesson(const std::vector<std::string>& args, std::optional<ScreenSize> sc
             }
             out["circuits"].push_back(std::move(circuit));
         }
-        std::printf("%s\n", out.dump(2, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
+        std::printf("%s\n", voltaria::platform::JsonForTerminal(
+                                out.dump(2, ' ', false, nlohmann::json::error_handler_t::replace))
+                                .c_str());
     } else {
-        std::printf("lesson %s (screen %dx%d)\n", options.path.c_str(), app.screen.width,
+        using voltaria::platform::Printable;
+        std::printf("lesson %s (screen %dx%d)\n", Printable(options.path).c_str(), app.screen.width,
                     app.screen.height);
         for (const CircuitResult& r : results) {
-            std::printf("\ncircuit %s: %s\n", r.name.c_str(),
+            std::printf("\ncircuit %s: %s\n", Printable(r.name).c_str(),
                         r.solved ? "solved" : "cannot be analysed");
             // Lines of the report that say something (the analysis leaves
             // empty ones between its paragraphs).
@@ -288,16 +292,17 @@ int RunLesson(const std::vector<std::string>& args, std::optional<ScreenSize> sc
             if (!report.empty()) {
                 std::printf("report:\n");
                 for (const std::string& line : report) {
-                    std::printf("  %s\n", line.c_str());
+                    std::printf("  %s\n", Printable(line).c_str());
                 }
             }
             std::printf("components:\n");
             for (const ComponentResult& p : r.components) {
                 // Direct currents: the imaginary parts are the solver's noise.
-                std::printf("  %u %s %s V=%s I=%s%s%s\n", p.modelId, p.model.c_str(),
-                            p.name.c_str(), voltaria::circuit::ReadingText(p.terminal.re, "V").c_str(),
-                            voltaria::circuit::ReadingText(p.current.re, "A").c_str(), p.state.empty() ? "" : " ",
-                            p.state.c_str());
+                std::printf("  %u %s %s V=%s I=%s%s%s\n", p.modelId, Printable(p.model).c_str(),
+                            Printable(p.name).c_str(),
+                            voltaria::circuit::ReadingText(p.terminal.re, "V").c_str(),
+                            voltaria::circuit::ReadingText(p.current.re, "A").c_str(),
+                            p.state.empty() ? "" : " ", Printable(p.state).c_str());
             }
         }
     }

@@ -10,6 +10,7 @@
 #include "voltaria/lesson/tblfill.h"
 #include "voltaria/lesson/vl32edoc.h"
 #include "voltaria/platform/messages.h"
+#include "voltaria/platform/terminaltext.h"
 #include "voltaria/platform/text1252.h"
 #include "voltmdls/mex.h"
 
@@ -203,7 +204,7 @@ int Table(const std::vector<std::string>& args, const GlobalOptions& global) {
                 line += "," + Csv(Utf8(fill.headers[c]) + " 2");
             }
         }
-        std::printf("%s\n", line.c_str());
+        std::printf("%s\n", voltaria::platform::Printable(line).c_str());
         for (const auto& row : fill.rows) {
             line = Csv(Utf8(row.name));
             if (fill.kept[voltaria::lesson::kColumnData]) {
@@ -228,15 +229,15 @@ int Table(const std::vector<std::string>& args, const GlobalOptions& global) {
                 line += "," + (row.power.size() > 1 ? ColumnNumber(row.power[1], powerUnit)
                                                     : std::string());
             }
-            std::printf("%s\n", line.c_str());
+            std::printf("%s\n", voltaria::platform::Printable(line).c_str());
         }
     } else {
         if (!table->title.empty()) {
-            std::printf("%s\n", Utf8(table->title).c_str());
+            std::printf("%s\n", voltaria::platform::Printable(Utf8(table->title)).c_str());
         }
-        std::printf("%s\n", Shown(fill.headerLine).c_str());
+        std::printf("%s\n", voltaria::platform::Printable(Shown(fill.headerLine)).c_str());
         for (const std::string& row : fill.lines) {
-            std::printf("%s\n", Shown(row).c_str());
+            std::printf("%s\n", voltaria::platform::Printable(Shown(row)).c_str());
         }
     }
     return solved ? 0 : 1;
@@ -283,7 +284,10 @@ int Sweep(const std::vector<std::string>& args, const GlobalOptions& global) {
     }
     // The points as the graph window plots them (automatic ranges fitted).
     graph->Remap();
-    std::fputs(voltaria::lesson::GraphCsv(*graph, options.csv ? ',' : '\t').c_str(), stdout);
+    std::fputs(voltaria::platform::Printable(
+                   voltaria::lesson::GraphCsv(*graph, options.csv ? ',' : '\t'), true)
+                   .c_str(),
+               stdout);
     return 0;
 }
 

@@ -9,6 +9,8 @@
 
 #include <QIODevice>
 
+#include <cstring>
+
 VOLT_IMPLEMENT_DYNAMIC(COUT_VW_CrcCtl, COUT_VW_Control)
 
 using voltaria::lesson::detail::FormatError;
@@ -19,12 +21,15 @@ namespace {
 
 constexpr qint64 kCellsHeaderSize = 272;
 constexpr qint64 kCellRecordSize = 832;
+constexpr qint64 kCellName = 8;
+constexpr int kCellNameSize = 22;
 constexpr qint64 kCellDrawing = 34;
 constexpr int32_t kCoordinateLimit = COUT_VW_CrcCtl::kCoordinateLimit;
 
 // The geometry of every cell record, checked before the network lays any
 // cell out: orientation 0 to 4; rectangles and the terminals in use within
-// the coordinate limit (a ground uses one terminal).
+// the coordinate limit (a ground uses one terminal). Names with control bytes
+// are refused here too, as everywhere a name enters.
 void CheckCellGeometry(const Input& in, qint64 cellsAt, const std::string& circuitName) {
     const int32_t count = in.I32(cellsAt, "cells count");
     const uint32_t first = in.U32(cellsAt + 4, "cells records");
@@ -45,6 +50,14 @@ void CheckCellGeometry(const Input& in, qint64 cellsAt, const std::string& circu
         if (!ok) {
             throw FormatError("cell " + std::to_string(i + 1) + " of circuit \"" + circuitName +
                               "\" lies outside any page");
+        }
+        const char* name =
+            reinterpret_cast<const char*>(in.At(at + kCellName, kCellNameSize, "cell name"));
+        if (const std::string problem =
+                voltaria::lesson::NameProblem(std::string_view(name, strnlen(name, kCellNameSize)));
+            !problem.empty()) {
+            throw FormatError("cell " + std::to_string(i + 1) + " of circuit \"" + circuitName +
+                              "\": " + problem);
         }
     }
 }

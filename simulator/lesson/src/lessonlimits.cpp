@@ -1,5 +1,7 @@
 #include "voltaria/lesson/lessonlimits.h"
 
+#include "voltaria/platform/text1252.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -73,6 +75,11 @@ std::string ClockProblem(double clock) {
         return "the clock calibration is not a finite number";
     }
     return {};
+}
+
+std::string NameProblem(std::string_view name) {
+    const std::string problem = voltaria::platform::ControlByteProblem(name);
+    return problem.empty() ? problem : "the name " + problem.substr(3);
 }
 
 int32_t ClampFontSize(int32_t height) {

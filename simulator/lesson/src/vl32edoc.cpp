@@ -12,6 +12,7 @@
 #include "voltaria/lesson/tblctl.h"
 #include "voltaria/lesson/txtctl.h"
 #include "voltaria/platform/atomicfile.h"
+#include "voltaria/platform/inputfile.h"
 #include "voltaria/platform/messages.h"
 #include "voltaria/platform/tempfiles.h"
 
@@ -21,7 +22,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -236,85 +236,18 @@ ReadStatus CVL32EDoc::Refuse(ReadStatus status, const std::string& reason) {
     return status;
 }
 
-namespace {
-
-// The bytes of a lesson file: a regular file, read up to the size limit and
-// no further. Opened without waiting, so that a pipe or a device given as a
-// lesson is refused rather than waited on. Empty optional with the reason
-// and whether the file was too large.
-std::optional<QByteArray> ReadLessonBytes(const std::filesystem::path& file, qint64 limit,
-                                          std::string& reason, bool& tooLarge) {
-    tooLarge = false;
-    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-        reason = std::strerror(errno);
-        return std::nullopt;
-    }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        reason = S_ISDIR(info.st_mode) ? "it is a folder, not a lesson file"
-                                       : "it is not a regular file";
-        ::close(fd);
-        return std::nullopt;
-    }
-    if (info.st_size > limit) {
-        tooLarge = true;
-        ::close(fd);
-        return std::nullopt;
-    }
-    // The file is read straight into a block of its size; should it grow
-    // while it is read, the rest is appended, up to the limit.
-    QByteArray bytes(static_cast<qsizetype>(info.st_size), Qt::Uninitialized);
-    qsizetype have = 0;
-    char chunk[65536];
-    for (;;) {
-        const bool inBlock = have < bytes.size();
-        char* into = inBlock ? bytes.data() + have : chunk;
-        const size_t room = inBlock ? static_cast<size_t>(bytes.size() - have) : sizeof chunk;
-        const ssize_t n = ::read(fd, into, room);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            reason = std::strerror(errno);
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (n == 0) {
-            break;
-        }
-        if (inBlock) {
-            have += n;
-            continue;
-        }
-        // A file that grows while it is read stops at the limit.
-        if (have + n > limit) {
-            tooLarge = true;
-            ::close(fd);
-            return std::nullopt;
-        }
-        bytes.append(chunk, n);
-        have += n;
-    }
-    bytes.truncate(have);
-    ::close(fd);
-    return bytes;
-}
-
-} // namespace
-
 ReadStatus CVL32EDoc::ReadFile(const std::filesystem::path& file) {
-    std::string reason;
-    bool tooLarge = false;
-    const std::optional<QByteArray> bytes = ReadLessonBytes(file, kMaxFileSize, reason, tooLarge);
+    voltaria::platform::InputRefusal refusal;
+    const std::optional<QByteArray> bytes =
+        voltaria::platform::ReadRegularFile(file, kMaxFileSize, refusal);
     if (!bytes) {
         app.StampTeacherBlock(800);
         ClearUndo();
         Clear();
         readingPath_ = file;
         const ReadStatus status =
-            tooLarge ? Refuse(ReadStatus::Damaged, "the file is too large for a lesson")
-                     : Refuse(ReadStatus::CannotOpen, reason);
+            refusal.tooLarge ? Refuse(ReadStatus::Damaged, "the file is too large for a lesson")
+                             : Refuse(ReadStatus::CannotOpen, refusal.reason);
         if (shell) {
             shell->DocumentRead(false);
         }
@@ -444,6 +377,10 @@ ReadStatus CVL32EDoc::ParseBytes(const QByteArray& bytes) {
             ControlRecord record;
             record.kind = in.I32(at, "control kind");
             record.name = in.Text(at + 4, kControlNameMax + 1, "control name");
+            if (const std::string problem = voltaria::lesson::NameProblem(record.name);
+                !problem.empty()) {
+                throw FormatError("control " + std::to_string(i + 1) + ": " + problem);
+            }
             record.rect = VRect{in.I32(at + 29, "rectangle"), in.I32(at + 33, "rectangle"),
                                 in.I32(at + 37, "rectangle"), in.I32(at + 41, "rectangle")};
             record.style = in.I32(at + 45, "style");
@@ -731,10 +668,37 @@ bool CVL32EDoc::ReloadSnapshot(const std::filesystem::path& file) {
     return ok;
 }
 
+bool CVL32EDoc::ReloadHeldSnapshot(int fd) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || info.st_size > kMaxFileSize) {
+        voltaria::platform::ShowMessage(strings::kCantOpenTemp);
+        return false;
+    }
+    QByteArray bytes(static_cast<qsizetype>(info.st_size), Qt::Uninitialized);
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t n = ::pread(fd, bytes.data() + done, static_cast<size_t>(bytes.size() - done),
+                                  static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            voltaria::platform::ShowMessage(strings::kCantOpenTemp);
+            return false;
+        }
+        done += n;
+    }
+    const bool ok = ReadBytes(bytes, "undo snapshot", false) == ReadStatus::Ok;
+    modified = false;
+    return ok;
+}
+
 void CVL32EDoc::DropUndoEntry(size_t index) {
     if (!undo_[index].snapshot.empty()) {
         std::error_code ignored;
         std::filesystem::remove(undo_[index].snapshot, ignored);
+    }
+    if (undo_[index].heldSnapshot >= 0) {
+        ::close(undo_[index].heldSnapshot);
     }
     undo_.erase(undo_.begin() + static_cast<std::ptrdiff_t>(index));
 }
@@ -755,13 +719,7 @@ COUT_VW_CrcCtl* CVL32EDoc::FindCircuit(std::string_view name) const {
     return nullptr;
 }
 
-void CVL32EDoc::PushUndo(int kind, bool keepFocus) {
-    if (shell && keepFocus) {
-        shell->SaveFocus();
-    }
-    if (shell) {
-        shell->ClearSelection();
-    }
+UndoEntry CVL32EDoc::NewUndoEntry(int kind) {
     if (undo_.size() > kUndoLimit) {
         for (size_t i = 0; i < kUndoDrop; ++i) {
             DropUndoEntry(0);
@@ -774,6 +732,52 @@ void CVL32EDoc::PushUndo(int kind, bool keepFocus) {
     if (kind >= kUndoMove && textIndex < app.undoTexts.size()) {
         entry.text = app.undoTexts[textIndex];
     }
+    return entry;
+}
+
+bool CVL32EDoc::PushUndoPoint(int kind, bool keep, std::string* error) {
+    int held = -1;
+    if (keep) {
+        const std::optional<QByteArray> bytes = WriteBytes();
+        if (!bytes) {
+            *error = "the lesson could not be written (no student view)";
+            return false;
+        }
+        const auto fd = voltaria::platform::CreateUnnamedTempFile(error);
+        if (!fd) {
+            return false;
+        }
+        for (qsizetype done = 0; done < bytes->size();) {
+            const ssize_t n =
+                ::write(*fd, bytes->constData() + done, static_cast<size_t>(bytes->size() - done));
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n <= 0) {
+                *error = "cannot write a temporary file in " +
+                         voltaria::platform::TempFolder().string() + ": " +
+                         std::strerror(n < 0 ? errno : ENOSPC);
+                ::close(*fd);
+                return false;
+            }
+            done += n;
+        }
+        held = *fd;
+    }
+    UndoEntry entry = NewUndoEntry(kind);
+    entry.heldSnapshot = held;
+    undo_.push_back(std::move(entry));
+    return true;
+}
+
+void CVL32EDoc::PushUndo(int kind, bool keepFocus) {
+    if (shell && keepFocus) {
+        shell->SaveFocus();
+    }
+    if (shell) {
+        shell->ClearSelection();
+    }
+    UndoEntry entry = NewUndoEntry(kind);
     if (auto file = Snapshot()) {
         entry.snapshot = *file;
     }
@@ -798,7 +802,8 @@ bool CVL32EDoc::Undo() {
     }
     const std::filesystem::path keepPath = path;
     const std::string keepTitle = title;
-    const bool ok = ReloadSnapshot(undo_.back().snapshot);
+    const bool ok = undo_.back().heldSnapshot >= 0 ? ReloadHeldSnapshot(undo_.back().heldSnapshot)
+                                                   : ReloadSnapshot(undo_.back().snapshot);
     path = keepPath;
     title = keepTitle;
     DropUndoEntry(undo_.size() - 1);

@@ -165,10 +165,13 @@ void CVL32View::RepaintCircuitOf(const COUT_VW_Control& profile) {
 }
 
 void CVL32View::ClearSelectionExcept(COutControlWin* control) {
+    // Each window repaints what its selection marks covered, and only a
+    // window that shows a selection has any: asking every window to repaint
+    // would draw the whole page again (seconds, on a page of long texts)
+    // each time a lesson is saved or an undo point taken.
     for (COutControlWin* window : activeControls_) {
         if (window != control) {
             window->ClearSelection();
-            window->update();
         }
     }
 }

@@ -28,6 +28,14 @@ VOLTPLATFORM_API std::filesystem::path TempFolder();
 VOLTPLATFORM_API std::optional<std::filesystem::path> CreateTempFile(std::string_view prefix,
                                                                      std::string* error = nullptr);
 
+// Creates a temporary file without a name in the temporary folder, open for
+// reading and writing: it goes with its last descriptor, also when the
+// process is killed, so nothing is ever left behind. Where the file system
+// cannot make one, a named file is made and its name removed at once. On
+// failure returns nothing and, when error is given, a sentence naming the
+// folder and the reason.
+VOLTPLATFORM_API std::optional<int> CreateUnnamedTempFile(std::string* error = nullptr);
+
 // True when a file name is exactly prefix + one or more hexadecimal digits
 // (either case) + ".tmp".
 VOLTPLATFORM_API bool IsTempFileName(std::string_view fileName, std::string_view prefix);

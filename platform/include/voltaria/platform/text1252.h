@@ -36,4 +36,14 @@ VOLTPLATFORM_API std::string EncodeCp1252(const QString& text);
 // separator, as the component and table fonts show them.
 VOLTPLATFORM_API QString DecodeForComponentFont(std::string_view bytes);
 
+// Where the first byte whose character is a control character lies (0x00 to
+// 0x1F, 0x7F, and the five undefined bytes, which decode to C1 controls), or
+// npos. Names of components and controls never hold one: a NUL would cut the
+// stored name and an escape sequence would reach a terminal.
+VOLTPLATFORM_API std::size_t FindControlByte(std::string_view bytes);
+
+// Empty for a name without control bytes, otherwise what is wrong, in
+// English: "it holds the control byte 0x1B (at character 1)".
+VOLTPLATFORM_API std::string ControlByteProblem(std::string_view bytes);
+
 } // namespace voltaria::platform

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace voltaria::lesson {
 
@@ -36,6 +37,8 @@ std::string FontProblem(const LogFontA& font);
 std::string FrameWidthProblem(int32_t width);
 std::string TableWidthProblem(const char* what, int32_t width);
 std::string ClockProblem(double clock);
+// A component's or a control's name: no control bytes (see text1252.h).
+std::string NameProblem(std::string_view name);
 
 // A font height kept within the limit (after rescaling).
 int32_t ClampFontSize(int32_t height);

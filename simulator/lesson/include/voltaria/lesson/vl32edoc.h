@@ -72,6 +72,9 @@ struct UndoEntry {
     int32_t id = 0;
     std::string text;
     std::filesystem::path snapshot; // empty: the snapshot could not be made
+    // A tool's snapshot in an unnamed temporary file held open (PushUndoPoint),
+    // or -1. The document closes it when the entry goes.
+    int heldSnapshot = -1;
 };
 
 class CVL32EDoc : public CObject, public voltaria::circuit::GraphProvider {
@@ -129,6 +132,13 @@ public:
     std::optional<std::filesystem::path> Snapshot();
     bool ReloadSnapshot(const std::filesystem::path& path);
     void PushUndo(int kind, bool keepFocus);
+    // The undo points of a tool without windows: the snapshot goes to an
+    // unnamed temporary file held open, so that nothing is left behind
+    // should the process be killed. With `keep` false the point is pushed
+    // without a snapshot, for a caller that knows no undo will reach it. No
+    // message: false, with the reason (naming the temporary folder), when
+    // the snapshot cannot be written, and nothing is pushed then.
+    bool PushUndoPoint(int kind, bool keep, std::string* error);
     bool Undo();
     bool CanUndo() const { return !undo_.empty(); }
     const std::vector<UndoEntry>& UndoList() const { return undo_; }
@@ -197,6 +207,10 @@ private:
     void AdoptPath(const std::filesystem::path& file);
     bool WriteSnapshotFile(const std::filesystem::path& path);
     void DropUndoEntry(size_t index);
+    // A new entry of that kind (its text and id), after dropping the oldest
+    // entries when the list is full.
+    UndoEntry NewUndoEntry(int kind);
+    bool ReloadHeldSnapshot(int fd);
     bool SaveTo(const std::filesystem::path& target);
 
     std::vector<UndoEntry> undo_;
