@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The lesson reader's libFuzzer target for a bounded time, on a scratch copy
-# of the corpus kept in the repository (so the run never changes it).
+# of the corpus kept in the repository (so the run never changes it), with
+# a fixed seed so that a run on the same machine repeats the same inputs.
 #
 #   tests/fuzz/fuzz_reader.sh FUZZER ASAN_RUNTIME FINDINGS_DIR SECONDS
 #
@@ -24,5 +25,5 @@ done
 # libFuzzer's own runtime would otherwise load before the shared address
 # sanitizer runtime the libraries were linked with.
 LD_PRELOAD="$runtime" QT_QPA_PLATFORM=offscreen \
-  "$fuzzer" "$work/corpus" -max_total_time="$seconds" -max_len=65536 -timeout=30 \
+  "$fuzzer" "$work/corpus" -max_total_time="$seconds" -seed=1 -max_len=65536 -timeout=30 \
   -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="$findings/"
