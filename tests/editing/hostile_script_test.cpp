@@ -28,22 +28,14 @@ const fs::path kTemplate = TEMPLATE_LESSON;
 // when `tmp` is given, that temporary folder.
 ToolResult EditWith(const fs::path& script, const fs::path& out, const fs::path& tmp = {},
                     const QString& scriptArg = {}) {
-    QProcess process;
-    if (!tmp.empty()) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("TMPDIR", Q(tmp));
-        process.setProcessEnvironment(env);
+    const QStringList args = {"edit", Q(kTemplate), "-o", Q(out), "--script",
+                              scriptArg.isEmpty() ? Q(script) : scriptArg};
+    if (tmp.empty()) {
+        return RunTool(args);
     }
-    process.start(QStringLiteral(ODCTOOL_PATH), {"edit", Q(kTemplate), "-o", Q(out), "--script",
-                                                 scriptArg.isEmpty() ? Q(script) : scriptArg});
-    ToolResult result;
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
-        return result;
-    }
-    result.exitCode = process.exitCode();
-    result.out = process.readAllStandardOutput().toStdString();
-    result.err = process.readAllStandardError().toStdString();
-    return result;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TMPDIR", Q(tmp));
+    return RunTool(args, &env);
 }
 
 bool HasRawControl(const std::string& text) {

@@ -74,6 +74,20 @@ TEST_F(OpsTest, ThePictureChosenInTheDialogStaysWithTheCell) {
     EXPECT_EQ(r->draw.bmpRect.top, before.top);
 }
 
+// Once the value dialog is up, types `ohms` into its resistance field and
+// presses OK.
+void TypeResistanceAndAccept(const char* ohms) {
+    QTimer::singleShot(0, [ohms] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        auto* field = dialog->findChild<QLineEdit*>("1001");
+        ASSERT_NE(field, nullptr);
+        field->selectAll();
+        QTest::keyClicks(field, ohms);
+        dialog->findChild<QPushButton*>("1")->click();
+    });
+}
+
 TEST_F(OpsTest, TheValueDialogChangesTheCellOnlyWhenAccepted) {
     net->currentCell = r;
     doc.modified = false;
@@ -88,28 +102,12 @@ TEST_F(OpsTest, TheValueDialogChangesTheCellOnlyWhenAccepted) {
     EXPECT_EQ(Ohms(*r), before);
     EXPECT_FALSE(doc.modified);
     // Accepted: the cell takes the typed value.
-    QTimer::singleShot(0, [] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        ASSERT_NE(dialog, nullptr);
-        auto* field = dialog->findChild<QLineEdit*>("1001");
-        ASSERT_NE(field, nullptr);
-        field->selectAll();
-        QTest::keyClicks(field, "220");
-        dialog->findChild<QPushButton*>("1")->click();
-    });
+    TypeResistanceAndAccept("220");
     EXPECT_EQ(net->EditCurrentCell(host, edit, r->draw.cellRect), 1);
     EXPECT_EQ(Ohms(*r), 220.0);
     // While the circuit runs too: the values go to the running circuit.
     net->anlz.pass = 1;
-    QTimer::singleShot(0, [] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        ASSERT_NE(dialog, nullptr);
-        auto* field = dialog->findChild<QLineEdit*>("1001");
-        ASSERT_NE(field, nullptr);
-        field->selectAll();
-        QTest::keyClicks(field, "330");
-        dialog->findChild<QPushButton*>("1")->click();
-    });
+    TypeResistanceAndAccept("330");
     EXPECT_EQ(net->EditCurrentCell(host, edit, r->draw.cellRect), 1);
     EXPECT_EQ(Ohms(*r), 330.0);
     net->anlz.pass = 0;

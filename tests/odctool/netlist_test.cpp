@@ -263,7 +263,7 @@ TEST_F(NetlistCommand, WritesTheFileOrSaysWhyNot) {
     c.ground = 0;
     c.parts = {circuittest::FixturePart(circuitgen::PartKind::Battery, 0, 1, 4.5, 1.0, "E"),
                circuittest::FixturePart(circuitgen::PartKind::Resistor, 1, 0, 100.0, 0.0,
-                                        "R\x01\x0A.end")};
+                                        "R\xE8.end")};
     const std::filesystem::path lesson = dir.Path() / "l.odc";
     std::string error;
     ASSERT_TRUE(circuitgen::WriteLesson(c, app, lesson, &error)) << error;
@@ -273,8 +273,9 @@ TEST_F(NetlistCommand, WritesTheFileOrSaysWhyNot) {
     ASSERT_EQ(r.exitCode, 0) << r.err;
     std::ifstream in(out);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    // A name with control bytes stays inside its comment line.
-    EXPECT_NE(text.find("* R\\x01\\x0A.end: resistor;"), std::string::npos) << text;
+    // A name is written in printable ASCII: any other byte as \xNN, so that
+    // nothing a name holds can reach the netlist's own lines.
+    EXPECT_NE(text.find("* R\\xE8.end: resistor;"), std::string::npos) << text;
     EXPECT_EQ(text.substr(text.size() - 9), ".op\n.end\n");
     EXPECT_EQ(text.find("\n.end\n"), text.size() - 6);
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -17,8 +18,14 @@ struct ToolResult {
     std::string err;
 };
 
-inline ToolResult RunTool(const QStringList& args) {
+// Runs odctool with `args`; `environment`, when given, replaces the one the
+// tool would inherit.
+inline ToolResult RunTool(const QStringList& args,
+                          const QProcessEnvironment* environment = nullptr) {
     QProcess process;
+    if (environment) {
+        process.setProcessEnvironment(*environment);
+    }
     process.start(QStringLiteral(ODCTOOL_PATH), args);
     ToolResult result;
     if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -99,6 +100,20 @@ void CEndpointServer::Close() {
     path_.clear();
 }
 
+int CEndpointServer::ConnectionCap() const {
+    // Connections never take more than a quarter of the process's
+    // descriptors: the rest stay free for the lesson files and the block
+    // the link itself must open while a crowd of idle peers is connected.
+    rlimit descriptors{};
+    if (::getrlimit(RLIMIT_NOFILE, &descriptors) == 0 && descriptors.rlim_cur != RLIM_INFINITY) {
+        const rlim_t quarter = descriptors.rlim_cur / 4;
+        if (quarter < static_cast<rlim_t>(limits_.maxConnections)) {
+            return std::max(1, static_cast<int>(quarter));
+        }
+    }
+    return limits_.maxConnections;
+}
+
 int CEndpointServer::OpenConnections() const {
     return static_cast<int>(std::count_if(connections_.begin(), connections_.end(),
                                           [](const Connection& c) { return !c.socket.isNull(); }));
@@ -139,7 +154,7 @@ bool CEndpointServer::TakeConnection(int fd) {
         return false;
     }
     std::erase_if(connections_, [](const Connection& c) { return c.socket.isNull(); });
-    if (static_cast<int>(connections_.size()) >= limits_.maxConnections && !MakeRoom()) {
+    if (static_cast<int>(connections_.size()) >= ConnectionCap() && !MakeRoom()) {
         ::close(fd);
         return false;
     }

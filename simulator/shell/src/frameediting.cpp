@@ -123,6 +123,9 @@ void CMainFrame::ForgetCircuits() {
     // Only the pointers are compared: the networks may be gone already.
     edit_.NetworkDestroyed(edit_.SelectionNetwork());
     edit_.NetworkDestroyed(edit_.focusedNetwork);
+    // The focused window shows a circuit of the document that went: it is
+    // dropped without asking it to clear a selection it can no longer reach.
+    focused_ = nullptr;
     edit_.SetSmallUnit(voltaria::platform::LogicalScreenSize().width / 160);
 }
 

@@ -124,8 +124,11 @@ int main(int argc, char** argv) {
             if (QWidget* modal = QApplication::activeModalWidget(); modal && !started) {
                 modal->close();
             }
-            if (started && app.MainFrame()) {
-                app.MainFrame()->close();
+            // Closed, the program ends even while its splash still stands
+            // (the last window to go would otherwise be the splash, which
+            // leaves without closing and so never ends the loop).
+            if (started && app.MainFrame() && app.MainFrame()->close()) {
+                QCoreApplication::quit();
             }
         });
     }

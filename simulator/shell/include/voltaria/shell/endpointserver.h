@@ -27,7 +27,8 @@ class CEndpointServer : public QObject {
     Q_OBJECT
 public:
     struct Limits {
-        // Connections open at once.
+        // Connections open at once (fewer where the process has few
+        // descriptors: at most a quarter of them).
         int maxConnections = 64;
         // How long a connection may stay silent while nothing is owed to it.
         int idleMs = 5000;
@@ -47,8 +48,9 @@ public:
     QString Path() const { return path_; }
     void SetLimits(const Limits& limits) { limits_ = limits; }
     const Limits& GetLimits() const { return limits_; }
-    // How many connections are open now.
+    // How many connections are open now, and how many may be.
     int OpenConnections() const;
+    int ConnectionCap() const;
 
     // A connection owes its peer an answer while this count is above 0
     // (an idle connection that is owed one stays open).
