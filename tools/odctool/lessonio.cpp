@@ -141,13 +141,7 @@ bool RunCircuitControl(CVL32EDoc& doc, COUT_VW_CrcCtl& control) {
     ToolFrame frame;
     CElnNetwork& net = *control.network;
     net.mainFrame = &frame;
-    CircuitRunInfo info;
-    info.caption = control.title;
-    info.controlName = control.Name();
-    info.documentTitle = doc.title;
-    info.circuitId = control.globalId;
-    info.graphs = &doc;
-    net.RunCircuit(info);
+    net.RunCircuit(RunInfoOf(doc, control));
     net.mainFrame = nullptr;
     return net.anlz.pass != 3;
 }

@@ -304,3 +304,13 @@ void COUT_VW_CrcCtl::FixResolution(int fromWidth, int toWidth) {
         voltaria::platform::ShowMessage(voltaria::lesson::strings::kFixResolutionLeak);
     }
 }
+
+CircuitRunInfo RunInfoOf(CVL32EDoc& doc, const COUT_VW_CrcCtl& circuit) {
+    CircuitRunInfo info;
+    info.caption = circuit.title;
+    info.controlName = circuit.Name();
+    info.documentTitle = doc.title;
+    info.circuitId = circuit.globalId;
+    info.graphs = &doc;
+    return info;
+}

@@ -43,13 +43,7 @@ bool RunCircuit(CVL32EDoc& doc, COUT_VW_CrcCtl& circuit) {
     if (!circuit.network) {
         return false;
     }
-    CircuitRunInfo info;
-    info.caption = circuit.title;
-    info.controlName = circuit.Name();
-    info.documentTitle = doc.title;
-    info.circuitId = circuit.globalId;
-    info.graphs = &doc;
-    circuit.network->RunCircuit(info);
+    circuit.network->RunCircuit(RunInfoOf(doc, circuit));
     return circuit.network->anlz.pass != 3;
 }
 

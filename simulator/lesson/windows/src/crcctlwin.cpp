@@ -253,15 +253,9 @@ void COutCrcCtlWin::Start(bool fromAll) {
     ClearSelection();
     Document().displayFlags &= static_cast<uint16_t>(~kShowNodes);
 
-    CircuitRunInfo info;
-    info.caption = Circuit().title;
-    info.controlName = Circuit().Name();
-    info.documentTitle = Document().title;
-    info.circuitId = Circuit().globalId;
-    info.graphs = &Document();
     {
         FrameDuringRun during(net, Host().Frame());
-        net.RunCircuit(info);
+        net.RunCircuit(RunInfoOf(Document(), Circuit()));
     }
     running_ = true;
     if (net.anlz.pass != 3) {

@@ -65,3 +65,7 @@ public:
     // Component viewer windows open on this circuit (not owned).
     std::vector<QPointer<QObject>> viewers;
 };
+
+// What a run of `circuit`, a control of `doc`, tells the analysis: the
+// captions of its report and where its graphs are.
+CircuitRunInfo RunInfoOf(CVL32EDoc& doc, const COUT_VW_CrcCtl& circuit);
